@@ -5,6 +5,7 @@
 #include "listings.h"
 #include "messages.h"
 #include "page.h"
+#include "process.h"
 #include "text_stream.h"
 
 namespace {
@@ -32,6 +33,7 @@ void say_usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    prepare_process();
     say_banner();
     if (argc != 3) {
         say_usage();

@@ -1,7 +1,5 @@
 #include "page.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,6 +7,7 @@
 
 #include "listings.h"
 #include "messages.h"
+#include "page_file.h"
 #include "text_stream.h"
 
 namespace {
@@ -37,22 +36,23 @@ void write_entry(TextOutput& page, const Listing& listing) {
     page.write("<DT>\n");
 }
 
-// Creates the page only where nothing stands yet, so no file is ever replaced.
-std::FILE* create_page(const char* page_name) {
-    std::FILE* file = std::fopen(page_name, "wbx");
-    if (file != nullptr) return file;
-    if (errno == EEXIST) fail({"\nError output file ", page_name, " already exists!\n"});
-    fail({"Error making output"});
+[[noreturn]] void fail_page_exists(const char* page_name) {
+    fail({"\nError output file ", page_name, " already exists!\n"});
 }
 
-}  // namespace
+// Nothing is written when the name is already taken, however big the page would be.
+void check_page_name(const char* page_name) {
+    switch (look_up_page_name(page_name)) {
+        case PageName::free:
+            return;
+        case PageName::taken:
+            fail_page_exists(page_name);
+        case PageName::unusable:
+            fail({"Error making output"});
+    }
+}
 
-void write_page(const char* page_name) {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPageBufferSize]);
-    if (buffer == nullptr) fail_out_of_memory();
-    std::FILE* file = create_page(page_name);
-    TextOutput page(file, {buffer.get(), kPageBufferSize});
-    page.write(kHeader);
+void write_entries(TextOutput& page) {
     // The listings lie in memory in file order and are written in title order: asking for
     // each one some entries ahead lets its memory arrive while earlier entries are written.
     ListingNode* ahead = listing_head;
@@ -65,12 +65,30 @@ void write_page(const char* page_name) {
         }
         write_entry(page, *node->listing);
     }
+}
+
+}  // namespace
+
+// The page is written whole into a file of its own before it gets its name, so the name
+// never holds part of a page. A page file that is not published is removed before the
+// run ends.
+void write_page(const char* page_name) {
+    check_page_name(page_name);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPageBufferSize]);
+    if (buffer == nullptr) fail_out_of_memory();
+    std::unique_ptr<PageFile> file = PageFile::create(page_name);
+    if (file == nullptr) fail({"Error making output"});
+
+    TextOutput page(*file, {buffer.get(), kPageBufferSize});
+    page.write(kHeader);
+    write_entries(page);
     page.write(kFooter);
-    bool written = page.flush();
-    if (std::fclose(file) != 0) written = false;
-    if (!written) {
-        // The half-written page is ours, and left behind it would block the next run.
-        std::remove(page_name);
+    if (!page.flush() || !file->finish()) {
+        file.reset();
         fail({"Error writing output file ", page_name, " !\n"});
     }
+    Published published = file->publish();
+    file.reset();
+    if (published == Published::name_taken) fail_page_exists(page_name);
+    if (published == Published::failed) fail({"Error making output"});
 }

@@ -114,7 +114,7 @@ void TextOutput::put(const char* data, std::size_t size) {
     if (size > buffer_.size() - used_) {
         drain();
         if (size >= buffer_.size()) {
-            if (!failed_ && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+            if (!failed_ && !sink_.put({data, size})) failed_ = true;
             return;
         }
     }
@@ -123,14 +123,16 @@ void TextOutput::put(const char* data, std::size_t size) {
 }
 
 void TextOutput::drain() {
-    if (used_ != 0 && !failed_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
-        failed_ = true;
-    }
+    if (used_ != 0 && !failed_ && !sink_.put({buffer_.data(), used_})) failed_ = true;
     used_ = 0;
 }
 
 bool TextOutput::flush() {
     drain();
-    if (!failed_ && std::fflush(file_) != 0) failed_ = true;
     return !failed_;
+}
+
+bool StdioSink::put(std::span<const char> data) {
+    return std::fwrite(data.data(), 1, data.size(), file_) == data.size() &&
+           std::fflush(file_) == 0;
 }

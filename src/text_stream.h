@@ -63,21 +63,41 @@ private:
     unsigned long lines_read_ = 0;
 };
 
-// Writes to a file through a buffer the caller provides, each line feed as CR LF.
+// Where a TextOutput's bytes go.
+class ByteSink {
+public:
+    // Writes all of data; false when that failed.
+    virtual bool put(std::span<const char> data) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+// A stdio stream as a ByteSink; each put is flushed at once.
+class StdioSink final : public ByteSink {
+public:
+    explicit StdioSink(std::FILE* file) : file_(file) {}
+    bool put(std::span<const char> data) override;
+
+private:
+    std::FILE* file_;
+};
+
+// Writes to a sink through a buffer the caller provides, each line feed as CR LF.
 // A failed write is remembered, and later writes are dropped.
 class TextOutput {
 public:
-    TextOutput(std::FILE* file, std::span<char> buffer) : file_(file), buffer_(buffer) {}
+    TextOutput(ByteSink& sink, std::span<char> buffer) : sink_(sink), buffer_(buffer) {}
 
     void write(std::string_view text);
-    // Hands the buffered bytes to the file and flushes it; false once any write failed.
+    // Hands the buffered bytes to the sink; false once any write failed.
     bool flush();
 
 private:
     void put(const char* data, std::size_t size);
     void drain();
 
-    std::FILE* file_;
+    ByteSink& sink_;
     std::span<char> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;

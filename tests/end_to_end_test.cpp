@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "expected_messages.h"
+#include "folder_snapshot.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -15,9 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBanner =
-    "Welcome to Brindle v1.1 - free software from the Brindle project.\n"
-    "brindle@example.org\nhttps://brindle.example.org/\n\n";
 const std::string kUsage =
     "Wrong number of command line arguments.\n"
     "Must be in the form: brindle input output.\n"
@@ -28,10 +27,6 @@ const std::string kUsage =
     "title\naddress\ndescription\n\n";
 const std::string kHeader = "<HTML>\n<HEAD>\n<TITLE>Sorted URLs</TITLE>\n</HEAD>\n<BODY>\n\n";
 const std::string kFooter = "\n</BODY>\n</HTML>";
-const std::string kRunUntilPage =
-    "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating sorted.html .\n";
-const std::string kSuccess = kRunUntilPage + "Done.\n";
-
 // What stands in the run's folder before it starts.
 struct Entry {
     enum Kind { file, folder, link, unreadable_file, large_listing_file } kind;
@@ -53,17 +48,6 @@ struct Case {
     RunLimits limits = {};
 };
 
-// About 24 MB of listings: more than fits in the memory of the row that reads them.
-std::string large_listing_file() {
-    std::string bytes;
-    for (int i = 0; i < 400000; ++i) {
-        std::string number = std::to_string(i);
-        bytes += "Title " + number + "\nhttps://example.org/" + number + "\nA description " +
-                 number + "\n";
-    }
-    return bytes;
-}
-
 void PrintTo(const Case& run, std::ostream* out) { *out << run.name; }
 
 void make_entry(const TempDir& dir, const Entry& entry) {
@@ -77,7 +61,8 @@ void make_entry(const TempDir& dir, const Entry& entry) {
             chmod(path.c_str(), 0);
             break;
         case Entry::large_listing_file:
-            dir.write(entry.name, large_listing_file());
+            // About 24 MB: more than fits in the memory of the row that reads them.
+            dir.write(entry.name, many_listings(400000));
             break;
         case Entry::folder:
             fs::create_directory(path);
@@ -86,22 +71,6 @@ void make_entry(const TempDir& dir, const Entry& entry) {
             fs::create_symlink(entry.content, path);
             break;
     }
-}
-
-// Every entry of the folder, as "kind:content", so that any change shows.
-std::map<std::string, std::string> snapshot(const TempDir& dir) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-        std::string name = fs::relative(entry.path(), dir.path()).string();
-        if (entry.is_symlink()) {
-            entries[name] = "link:" + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_directory()) {
-            entries[name] = "folder";
-        } else {
-            entries[name] = "file:" + dir.read(name).value();
-        }
-    }
-    return entries;
 }
 
 std::string page(const std::string& entries) { return kHeader + entries + kFooter; }
@@ -152,25 +121,25 @@ std::vector<Case> cases() {
          {list("A\na\n*\n"), file("sorted.html", "keep me")},
          {"list.txt", "sorted"},
          1,
-         kRunUntilPage + "\nError output file sorted.html already exists!\n",
+         kRunUntilPage + kPageExists,
          {}},
         {"unreadable page already there",
          {list("A\na\n*\n"), {Entry::unreadable_file, "sorted.html", "keep me"}},
          {"list.txt", "sorted"},
          1,
-         kRunUntilPage + "\nError output file sorted.html already exists!\n",
+         kRunUntilPage + kPageExists,
          {}},
         {"folder at the page name",
          {list("A\na\n*\n"), {Entry::folder, "sorted.html", ""}},
          {"list.txt", "sorted"},
          1,
-         kRunUntilPage + "\nError output file sorted.html already exists!\n",
+         kRunUntilPage + kPageExists,
          {}},
         {"dangling link at the page name",
          {list("A\na\n*\n"), {Entry::link, "sorted.html", "elsewhere.html"}},
          {"list.txt", "sorted"},
          1,
-         kRunUntilPage + "\nError output file sorted.html already exists!\n",
+         kRunUntilPage + kPageExists,
          {}},
         {"page folder missing",
          {list("A\na\n*\n")},
@@ -240,7 +209,7 @@ TEST_P(EndToEnd, Run) {
 #endif
     TempDir dir;
     for (const Entry& entry : run.before) make_entry(dir, entry);
-    auto expected_files = snapshot(dir);
+    auto expected_files = snapshot(dir.path());
     if (run.page) expected_files[run.page_name] = "file:" + crlf(*run.page);
 
     RunResult result = run_program(BRINDLE_PATH, dir.path(), run.args, run.limits);
@@ -248,7 +217,7 @@ TEST_P(EndToEnd, Run) {
     EXPECT_EQ(result.status, run.status);
     EXPECT_EQ(result.error_output, crlf(kBanner + run.messages));
     EXPECT_EQ(result.standard_output, "");
-    EXPECT_EQ(snapshot(dir), expected_files);
+    EXPECT_EQ(snapshot(dir.path()), expected_files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, testing::ValuesIn(cases()),

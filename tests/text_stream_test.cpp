@@ -123,7 +123,8 @@ TEST(TextOutput, WritesEachLineFeedAsCarriageReturnLineFeed) {
         TempDir dir;
         std::FILE* file = std::fopen(dir.file("out").c_str(), "wb");
         std::vector<char> buffer(buffer_size);
-        TextOutput out(file, buffer);
+        StdioSink sink(file);
+        TextOutput out(sink, buffer);
         out.write(text.substr(0, 5));
         out.write(text.substr(5));
         EXPECT_TRUE(out.flush());
@@ -136,7 +137,8 @@ TEST(TextOutput, ReportsAFailedWrite) {
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
     char buffer[16];
-    TextOutput out(full, buffer);
+    StdioSink sink(full);
+    TextOutput out(sink, buffer);
     out.write(std::string(100, 'x'));
     out.write("tail");
     EXPECT_FALSE(out.flush());

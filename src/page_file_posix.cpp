@@ -1,0 +1,217 @@
+// The page's file on POSIX systems. The page is written into a file without a name
+// (O_TMPFILE), which vanishes with the process whatever ends it, and is then linked to
+// its name; link never replaces. Where the file system has no nameless files, or /proc
+// is missing, a temporary file with a name of its own takes its place, and signals that
+// end the run remove it.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "page_file.h"
+
+namespace {
+
+std::string folder_of(const std::string& name) {
+    std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string base_of(const std::string& name) { return name.substr(name.rfind('/') + 1); }
+
+bool write_all(int fd, std::span<const char> data) {
+    while (!data.empty()) {
+        ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data = data.subspan(written);
+    }
+    return true;
+}
+
+// ---- The temporary file of the named way, removed by a signal that ends the run.
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+char pending_path[1 << 15];
+volatile sig_atomic_t pending = 0;
+
+extern "C" void remove_pending_file(int number) {
+    if (pending) unlink(pending_path);
+    // The handler was reset on entry: the signal, raised again, ends the process as it
+    // would have, so that its parent sees what ended it.
+    raise(number);
+}
+
+sigset_t ending_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : kEndingSignals) sigaddset(&set, number);
+    return set;
+}
+
+// Holds back the ending signals while the temporary file and its record change together.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held = ending_signals();
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// Signals ignored when the run began (as under nohup) stay ignored.
+void remove_pending_file_on_signals() {
+    struct sigaction action {};
+    action.sa_handler = remove_pending_file;
+    action.sa_mask = ending_signals();
+    action.sa_flags = SA_RESETHAND;
+    for (int number : kEndingSignals) {
+        struct sigaction before {};
+        sigaction(number, nullptr, &before);
+        if (before.sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
+    }
+}
+
+// ".page.html.brindle-XXXXXX" beside the page: hidden, and plain to see whose it is.
+std::string temporary_name(const std::string& page_name, std::mt19937& random) {
+    constexpr std::size_t kBaseKept = 200;  // so that the name stays within NAME_MAX
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name =
+        folder_of(page_name) + "/." + base_of(page_name).substr(0, kBaseKept) + ".brindle-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+class NamedPageFile final : public PageFile {
+public:
+    NamedPageFile(int fd, std::string path, std::string page_name)
+        : fd_(fd), path_(std::move(path)), page_name_(std::move(page_name)) {}
+
+    ~NamedPageFile() override {
+        if (fd_ >= 0) close(fd_);
+        if (published_) return;
+        SignalsHeld held;
+        unlink(path_.c_str());
+        pending = 0;
+    }
+
+    bool put(std::span<const char> data) override { return write_all(fd_, data); }
+
+    bool finish() override { return close(std::exchange(fd_, -1)) == 0; }
+
+    // Never rename(): it would replace whatever stands at the page's name.
+    Published publish() override {
+        SignalsHeld held;
+        if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, page_name_.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            return done();
+        }
+        if (errno == EEXIST) return Published::name_taken;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return Published::failed;
+        // No rename that refuses to replace on this file system: a second link does the same.
+        if (link(path_.c_str(), page_name_.c_str()) != 0) {
+            return errno == EEXIST ? Published::name_taken : Published::failed;
+        }
+        unlink(path_.c_str());
+        return done();
+    }
+
+private:
+    Published done() {
+        published_ = true;
+        pending = 0;
+        return Published::published;
+    }
+
+    int fd_;
+    std::string path_;
+    std::string page_name_;
+    bool published_ = false;
+};
+
+class NamelessPageFile final : public PageFile {
+public:
+    NamelessPageFile(int fd, std::string page_name) : fd_(fd), page_name_(std::move(page_name)) {}
+    ~NamelessPageFile() override { close(fd_); }
+
+    bool put(std::span<const char> data) override { return write_all(fd_, data); }
+
+    // The file must stay open until it has its name.
+    bool finish() override { return true; }
+
+    // Linking through /proc needs no privilege; linkat's AT_EMPTY_PATH would.
+    Published publish() override {
+        if (linkat(AT_FDCWD, proc_path(fd_).c_str(), AT_FDCWD, page_name_.c_str(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+            return Published::published;
+        }
+        return errno == EEXIST ? Published::name_taken : Published::failed;
+    }
+
+    static std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+private:
+    int fd_;
+    std::string page_name_;
+};
+
+// Where /proc is not mounted, a nameless file could never be given a name.
+bool reachable_through_proc(int fd) {
+    struct stat direct {
+    }, through_proc{};
+    return fstat(fd, &direct) == 0 &&
+           stat(NamelessPageFile::proc_path(fd).c_str(), &through_proc) == 0 &&
+           direct.st_dev == through_proc.st_dev && direct.st_ino == through_proc.st_ino;
+}
+
+}  // namespace
+
+PageName look_up_page_name(const char* page_name) {
+    struct stat status {};
+    if (lstat(page_name, &status) == 0) return PageName::taken;
+    return errno == ENOENT ? PageName::free : PageName::unusable;
+}
+
+std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
+    int fd = open(folder_of(page_name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // EISDIR: a kernel that knows no O_TMPFILE.
+        if (errno == EOPNOTSUPP || errno == EISDIR) return create_named(page_name);
+        return nullptr;
+    }
+    if (!reachable_through_proc(fd)) {
+        close(fd);
+        return create_named(page_name);
+    }
+    return std::make_unique<NamelessPageFile>(fd, page_name);
+}
+
+std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
+    std::mt19937 random(std::random_device{}());
+    SignalsHeld held;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = temporary_name(page_name, random);
+        if (path.size() >= sizeof pending_path) return nullptr;
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return nullptr;
+        std::memcpy(pending_path, path.c_str(), path.size() + 1);
+        pending = 1;
+        remove_pending_file_on_signals();
+        return std::make_unique<NamedPageFile>(fd, std::move(path), page_name);
+    }
+    return nullptr;
+}

@@ -1,0 +1,113 @@
+#include "page_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "folder_snapshot.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Create = std::unique_ptr<PageFile> (*)(const char*);
+struct Way {
+    const char* name;
+    Create create;
+};
+// The nameless file where the file system has one, and the named way it falls back to.
+const Way kWays[] = {{"nameless", PageFile::create}, {"named", PageFile::create_named}};
+
+std::unique_ptr<PageFile> written(const Way& way, const std::string& page_name) {
+    std::unique_ptr<PageFile> file = way.create(page_name.c_str());
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return nullptr;
+    EXPECT_TRUE(file->put(std::string_view("<HTML>")));
+    EXPECT_TRUE(file->finish());
+    return file;
+}
+
+TEST(PageFile, IsSeenOnlyOncePublished) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        auto file = written(way, dir.file("page.html"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(look_up_page_name(dir.file("page.html").c_str()), PageName::free);
+        EXPECT_EQ(file->publish(), Published::published);
+        file.reset();
+        EXPECT_EQ(snapshot(dir.path()),
+                  (std::map<std::string, std::string>{{"page.html", "file:<HTML>"}}));
+    }
+}
+
+TEST(PageFile, NeverReplacesWhatStandsAtTheName) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        auto file = written(way, dir.file("page.html"));
+        ASSERT_NE(file, nullptr);
+        dir.write("page.html", "came first");
+        EXPECT_EQ(file->publish(), Published::name_taken);
+        file.reset();
+        EXPECT_EQ(snapshot(dir.path()),
+                  (std::map<std::string, std::string>{{"page.html", "file:came first"}}));
+    }
+}
+
+TEST(PageFile, UnpublishedFileLeavesNothing) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        written(way, dir.file("page.html")).reset();
+        EXPECT_TRUE(snapshot(dir.path()).empty());
+    }
+}
+
+TEST(PageFile, GetsTheModeOfTheUmask) {
+    mode_t before = umask(027);
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        auto file = written(way, dir.file("page.html"));
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->publish(), Published::published);
+        struct stat status {};
+        ASSERT_EQ(stat(dir.file("page.html").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
+    umask(before);
+}
+
+TEST(PageFile, CannotBeMadeInAMissingFolder) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        EXPECT_EQ(way.create(dir.file("missing/page.html").c_str()), nullptr);
+    }
+}
+
+TEST(LookUpPageName, TellsWhatStandsThere) {
+    TempDir dir;
+    dir.write("file", "x");
+    std::filesystem::create_directory(dir.path() / "folder");
+    std::filesystem::create_symlink("nowhere", dir.path() / "dangling");
+    const struct {
+        std::string name;
+        PageName expected;
+    } cases[] = {
+        {"free", PageName::free},
+        {"file", PageName::taken},
+        {"folder", PageName::taken},
+        {"dangling", PageName::taken},
+        {"missing/x", PageName::free},
+        {"file/x", PageName::unusable},
+        {std::string(300, 'n'), PageName::unusable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(look_up_page_name(dir.file(c.name).c_str()), c.expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "folder_snapshot.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) {
+            entries[name] = "link:" + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            entries[name] = "folder";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            entries[name] = "file:" + std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return entries;
+}
+
+std::string many_listings(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        std::string number = std::to_string(i);
+        bytes += "Title " + number + "\nhttps://example.org/" + number + "\nA description " +
+                 number + "\n";
+    }
+    return bytes;
+}

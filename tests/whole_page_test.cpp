@@ -1,0 +1,243 @@
+// The page appears under its name whole or not at all, whatever ends the run: signals,
+// other runs racing for the same name, readers watching the folder, an ordinary user's
+// rights, and a file system with neither nameless files nor hard links.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "expected_messages.h"
+#include "folder_snapshot.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLargeListingCount = 300000;  // about 30 MB: long enough to catch mid-write
+
+// The page brindle writes for listings, from a run of its own.
+std::string reference_page(const std::string& listings) {
+    TempDir dir;
+    dir.write("list.txt", listings);
+    RunResult result = run_program(BRINDLE_PATH, dir.path(), {"list.txt", "sorted"});
+    EXPECT_EQ(result.status, 0);
+    return dir.read("sorted.html").value_or("");
+}
+
+// Waits until the running program has a file open in folder, other than its input, that
+// holds bytes: the page, being written. False when the program ended first.
+bool wait_for_page_bytes(pid_t pid, const fs::path& folder) {
+    const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    const std::string prefix = folder.string() + "/";
+    for (auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+            std::string target = fs::read_symlink(entry.path(), error).string();
+            struct stat status {};
+            if (!error && target.starts_with(prefix) && !target.ends_with("/list.txt") &&
+                stat(entry.path().c_str(), &status) == 0 && status.st_size > 0) {
+                return true;
+            }
+        }
+        if (error) return false;  // the program has ended
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// A small FAT file system mounted through FUSE: no nameless files, no hard links and
+// no rename that refuses to replace.
+class FatMount {
+public:
+    FatMount() {
+        image_ = scratch_.file("fat.img");
+        mount_point_ = scratch_.path() / "mount";
+        fs::create_directory(mount_point_);
+        std::string make = "truncate -s 64M " + image_ + " && mkfs.vfat " + image_ + " >/dev/null";
+        std::string mount =
+            "fusefat -o rw+ " + image_ + " " + mount_point_.string() + " >/dev/null";
+        mounted_ = std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
+    }
+    ~FatMount() {
+        if (mounted_) std::system(("fusermount -u " + mount_point_.string()).c_str());
+    }
+    bool mounted() const { return mounted_; }
+    const fs::path& path() const { return mount_point_; }
+
+private:
+    TempDir scratch_;
+    std::string image_;
+    fs::path mount_point_;
+    bool mounted_ = false;
+};
+
+#define SKIP_UNLESS_MOUNTED(mount)                                                          \
+    if (geteuid() != 0 || !(mount).mounted())                                               \
+    GTEST_SKIP() << "a FAT file system cannot be mounted here (needs root, mkfs.vfat from " \
+                    "dosfstools, and fusefat)"
+
+struct Stop {
+    const char* name;
+    int signal;
+};
+const Stop kStops[] = {
+    {"SIGKILL", SIGKILL}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
+// Starts a conversion of many listings into page_folder, stops it with stop while it writes
+// the page, and returns what the page folder holds afterwards.
+std::map<std::string, std::string> stopped_run(const fs::path& page_folder, const Stop& stop) {
+    TempDir input;
+    input.write("list.txt", many_listings(kLargeListingCount));
+    RunningProgram run =
+        start_program(BRINDLE_PATH, input.path(), {"list.txt", (page_folder / "sorted").string()});
+    bool caught = wait_for_page_bytes(run.pid, page_folder);
+    kill(run.pid, stop.signal);
+    RunResult result = finish_program(run);
+    EXPECT_TRUE(caught) << "the run ended before it was stopped";
+    EXPECT_EQ(result.status, 128 + stop.signal);
+    return snapshot(page_folder);
+}
+
+TEST(WholePage, StoppedRunLeavesTheFolderAsItWas) {
+    for (const Stop& stop : kStops) {
+        SCOPED_TRACE(stop.name);
+        TempDir dir;
+        dir.write("old.html", "someone's page");
+        auto before = snapshot(dir.path());
+        EXPECT_EQ(stopped_run(dir.path(), stop), before);
+    }
+}
+
+TEST(WholePage, StoppedRunOnAFileSystemWithoutNamelessFiles) {
+    for (const Stop& stop : kStops) {
+        SCOPED_TRACE(stop.name);
+        FatMount fat;
+        SKIP_UNLESS_MOUNTED(fat);
+        auto left = stopped_run(fat.path(), stop);
+        if (stop.signal != SIGKILL) {
+            EXPECT_TRUE(left.empty()) << left.begin()->first;
+            continue;
+        }
+        // Nothing can remove a file after SIGKILL: at most the temporary file stays,
+        // named so that its owner can tell what it is.
+        ASSERT_LE(left.size(), 1u);
+        if (!left.empty()) {
+            EXPECT_TRUE(left.begin()->first.starts_with(".sorted.html.brindle-"));
+        }
+    }
+}
+
+TEST(WholePage, FileSystemWithoutNoReplaceMoveGetsNoPage) {
+    FatMount fat;
+    SKIP_UNLESS_MOUNTED(fat);
+    TempDir input;
+    input.write("list.txt", "A\na\n*\n");
+    std::string page = (fat.path() / "sorted").string();
+    RunResult result = run_program(BRINDLE_PATH, input.path(), {"list.txt", page});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.error_output, crlf(kBanner +
+                                        "Reading in list.txt.\nRead in file.\n"
+                                        "Sorting links.\nGenerating " +
+                                        page + ".html .\nError making output"));
+    EXPECT_TRUE(snapshot(fat.path()).empty());
+}
+
+TEST(WholePage, RunsRacingForOneNameMakeExactlyOnePage) {
+    const std::string listings = many_listings(20000);
+    const std::string page = reference_page(listings);
+    constexpr int kRounds = 10, kRuns = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        dir.write("list.txt", listings);
+        std::vector<RunningProgram> runs;
+        for (int i = 0; i < kRuns; ++i) {
+            runs.push_back(start_program(BRINDLE_PATH, dir.path(), {"list.txt", "sorted"}));
+        }
+        int made = 0;
+        for (RunningProgram& run : runs) {
+            RunResult result = finish_program(run);
+            if (result.status == 0) {
+                ++made;
+                EXPECT_EQ(result.error_output, crlf(kBanner + kSuccess));
+            } else {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_EQ(result.error_output, crlf(kBanner + kRunUntilPage + kPageExists));
+            }
+        }
+        EXPECT_EQ(made, 1);
+        auto left = snapshot(dir.path());
+        EXPECT_EQ(left.size(), 2u);
+        EXPECT_TRUE(left["sorted.html"] == "file:" + page) << "the page is not whole";
+    }
+}
+
+TEST(WholePage, ReaderNeverSeesAPartPage) {
+    const std::string listings = many_listings(kLargeListingCount);
+    const std::string page = reference_page(listings);
+    TempDir dir;
+    dir.write("list.txt", listings);
+    std::atomic<bool> running = true;
+    int partial_reads = 0, whole_reads = 0;
+    std::thread reader([&] {
+        while (running) {
+            std::ifstream in(dir.path() / "sorted.html", std::ios::binary);
+            if (!in) continue;
+            std::string seen(std::istreambuf_iterator<char>(in), {});
+            ++(seen == page ? whole_reads : partial_reads);
+        }
+    });
+    RunResult result = run_program(BRINDLE_PATH, dir.path(), {"list.txt", "sorted"});
+    running = false;
+    reader.join();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(partial_reads, 0);
+    EXPECT_EQ(dir.read("sorted.html"), page);
+}
+
+TEST(WholePage, OrdinaryUserGetsAWholePageWithTheModeOfTheirUmask) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run brindle as an ordinary user";
+    }
+    constexpr uid_t kNobody = 65534;
+    TempDir dir;
+    // A copy the ordinary user can surely run, wherever the build folder lies.
+    fs::copy_file(BRINDLE_PATH, dir.path() / "brindle");
+    dir.write("list.txt", "B\nb\n2\nA\na\n*\n");
+    ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+    chmod(dir.path().c_str(), 0755);
+    auto before = snapshot(dir.path());
+    const std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                "./brindle",     "list.txt",      "sorted"};
+    RunResult result = run_program("/usr/bin/setpriv", dir.path(), as_nobody, {.umask = 027});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.error_output, crlf(kBanner + kSuccess));
+
+    struct stat status {};
+    ASSERT_EQ(stat((dir.path() / "sorted.html").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, kNobody);
+    auto left = snapshot(dir.path());
+    EXPECT_EQ(left.erase("sorted.html"), 1u);
+    EXPECT_EQ(left, before);
+
+    RunResult again = run_program("/usr/bin/setpriv", dir.path(), as_nobody);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.error_output, crlf(kBanner + kRunUntilPage + kPageExists));
+}
+
+}  // namespace
