@@ -31,6 +31,10 @@ using Fields = std::array<std::string, 3>;  // title, address, description
 
 constexpr std::string_view kHeader =
     "<HTML>\r\n<HEAD>\r\n<TITLE>Sorted URLs</TITLE>\r\n</HEAD>\r\n<BODY>\r\n\r\n";
+constexpr std::string_view kUtf8Header =
+    "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+    "charset=UTF-8\">\r\n"
+    "<TITLE>Sorted URLs</TITLE>\r\n</HEAD>\r\n<BODY>\r\n\r\n";
 constexpr std::string_view kFooter = "\r\n</BODY>\r\n</HTML>";
 constexpr const char* kInputName = "in.txt";
 constexpr std::size_t kNever = std::string_view::npos;
@@ -44,12 +48,46 @@ void check(bool holds, const char* what) {
 
 // ---- The model: the file's text after the format's rules, and what it holds.
 
+bool is_utf16(std::string_view bytes) {
+    return bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff");
+}
+
 std::string text_of(std::string_view bytes) {
+    if (bytes.starts_with("\xef\xbb\xbf")) bytes.remove_prefix(3);
     std::string text;
     for (char c : bytes.substr(0, bytes.find('\x1a'))) {
         if (c != '\r') text += c;
     }
     return text;
+}
+
+// Whether text holds characters beyond ASCII, all of it UTF-8: decoded a character at a
+// time, each checked for its shortest form and its range.
+bool is_utf8_beyond_ascii(const std::string& text) {
+    static const std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    bool beyond_ascii = false;
+    for (std::size_t i = 0; i < text.size();) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        beyond_ascii = true;
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || lead >= 0xF8 || i + length > text.size()) return false;
+        std::uint32_t code_point = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            auto byte = static_cast<unsigned char>(text[i + k]);
+            if ((byte & 0xC0) != 0x80) return false;
+            code_point = code_point << 6 | (byte & 0x3F);
+        }
+        if (code_point < kShortest[length] || code_point > 0x10FFFF ||
+            (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return beyond_ascii;
 }
 
 // The number of the first line longer than the limit, or 0 when there is none.
@@ -119,8 +157,8 @@ bool title_before(const Fields& a, const Fields& b) {
 
 std::string cut(const std::string& field) { return field.substr(0, field.find_first_of("\n\x0e")); }
 
-std::string model_page(const std::vector<Fields>& sorted) {
-    std::string page(kHeader);
+std::string model_page(const std::vector<Fields>& sorted, bool utf8) {
+    std::string page(utf8 ? kUtf8Header : kHeader);
     for (const Fields& listing : sorted) {
         page.append("<A HREF=\"").append(cut(listing[1])).append("\">");
         page.append(cut(listing[0])).append("</A>");
@@ -206,21 +244,24 @@ Outcome convert(std::string_view bytes, std::size_t chunk_size, std::size_t fail
     return outcome;
 }
 
-void check_page_shape(const std::string& page, std::size_t listings) {
-    check(page.starts_with(kHeader) && page.ends_with(kFooter), "header or footer missing");
+void check_page_shape(const std::string& page, std::size_t listings, bool utf8) {
+    check(page.starts_with(utf8 ? kUtf8Header : kHeader) && page.ends_with(kFooter),
+          "header or footer missing");
     std::size_t line_feeds = 0;
     for (std::size_t i = 0; i < page.size(); ++i) {
         if (page[i] != '\n') continue;
         ++line_feeds;
         check(i > 0 && page[i - 1] == '\r', "a line feed without its carriage return");
     }
-    check(line_feeds == 8 + listings, "not one entry per listing");
+    check(line_feeds == (utf8 ? 9 : 8) + listings, "not one entry per listing");
 }
 
 std::string too_long_message(unsigned long line) {
     return "Line " + std::to_string(line) +
            " of input file in.txt is longer than 10000 characters!\n";
 }
+
+constexpr std::string_view kUtf16Message = "Input file in.txt is UTF-16 text; save it as UTF-8!\n";
 
 }  // namespace
 
@@ -232,7 +273,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned long long_line = first_long_line(text);
 
     Outcome whole = convert(bytes, kWholeChunkSize, kNever);
-    if (long_line != 0) {
+    if (is_utf16(bytes)) {
+        check(whole.ended && whole.messages == kUtf16Message, "UTF-16 not refused");
+    } else if (long_line != 0) {
         check(whole.ended && whole.messages == too_long_message(long_line),
               "long line not refused");
     } else {
@@ -240,8 +283,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::stable_sort(expected.begin(), expected.end(), title_before);
         check(!whole.ended && whole.messages == "Read in file.\n", "a good file was refused");
         check(whole.listings == expected, "listings differ from the model");
-        check(whole.page == model_page(expected), "page differs from the model");
-        check_page_shape(*whole.page, expected.size());
+        const bool utf8 = is_utf8_beyond_ascii(text);
+        check(whole.page == model_page(expected, utf8), "page differs from the model");
+        check_page_shape(*whole.page, expected.size(), utf8);
     }
 
     const std::size_t chunk_size = 1 + (options & 63);
@@ -253,7 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a read error went unnoticed");
     } else {
         check(pieces.messages == "Error reading input file in.txt !\n" ||
-                  (long_line != 0 && pieces.messages == too_long_message(long_line)),
+                  (long_line != 0 && pieces.messages == too_long_message(long_line)) ||
+                  (is_utf16(bytes) && pieces.messages == kUtf16Message),
               "a read error was not reported");
     }
     return 0;

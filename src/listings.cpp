@@ -10,6 +10,7 @@
 
 ListingNode* listing_head = nullptr;
 ListingNode* listing_tail = nullptr;
+bool listing_text_is_utf8 = false;
 
 namespace {
 
@@ -67,6 +68,9 @@ void append_listing(const char* title, const char* address, const char* descript
 
 void read_listings(std::unique_ptr<TextInput> input) {
     char title[kLineBufferSize], address[kLineBufferSize], description[kLineBufferSize];
+    if (input->utf16()) {
+        fail({"Input file ", input->path(), " is UTF-16 text; save it as UTF-8!\n"});
+    }
     listing_head = listing_tail = make_record<ListingNode>();
     while (!input->at_end()) {
         read_field(*input, title);
@@ -77,5 +81,6 @@ void read_listings(std::unique_ptr<TextInput> input) {
         if (title[0] == '\0' || is_empty_line(title)) continue;
         append_listing(title, address, description);
     }
+    listing_text_is_utf8 = input->holds_utf8_text();
     say({"Read in file.\n"});
 }

@@ -18,9 +18,11 @@ struct ListingNode {
 
 extern ListingNode* listing_head;
 extern ListingNode* listing_tail;  // the empty last node
+// The text read holds characters beyond ASCII, and all of it is well-formed UTF-8.
+extern bool listing_text_is_utf8;
 
-// Fills the list from input, says "Read in file.", and closes input. Ends the run on a
-// read error, a line that is too long, or exhausted memory.
+// Fills the list from input, says "Read in file.", and closes input. Ends the run on
+// UTF-16 text, a read error, a line that is too long, or exhausted memory.
 void read_listings(std::unique_ptr<TextInput> input);
 
 // Puts the list in ascending compare_titles order; equal titles keep their order.

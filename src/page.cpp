@@ -15,9 +15,11 @@ namespace {
 constexpr std::size_t kPageBufferSize = 1 << 18;
 constexpr int kLookAhead = 16;
 
-constexpr std::string_view kHeader =
-    "<HTML>\n<HEAD>\n<TITLE>Sorted URLs</TITLE>\n"
-    "</HEAD>\n<BODY>\n\n";
+constexpr std::string_view kHeaderOpening = "<HTML>\n<HEAD>\n";
+// Without it, a browser guesses the character set, and guesses UTF-8 wrong.
+constexpr std::string_view kUtf8Declaration =
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n";
+constexpr std::string_view kHeaderRest = "<TITLE>Sorted URLs</TITLE>\n</HEAD>\n<BODY>\n\n";
 constexpr std::string_view kFooter = "\n</BODY>\n</HTML>";
 
 // A field reaches the page up to its line feed, or up to a 0x0E byte.
@@ -80,7 +82,9 @@ void write_page(const char* page_name) {
     if (file == nullptr) fail({"Error making output"});
 
     TextOutput page(*file, {buffer.get(), kPageBufferSize});
-    page.write(kHeader);
+    page.write(kHeaderOpening);
+    if (listing_text_is_utf8) page.write(kUtf8Declaration);
+    page.write(kHeaderRest);
     write_entries(page);
     page.write(kFooter);
     if (!page.flush() || !file->finish()) {

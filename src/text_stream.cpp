@@ -37,7 +37,9 @@ std::unique_ptr<TextInput> TextInput::adopt(std::FILE* file, const char* path,
                                             std::size_t chunk_size) {
     std::unique_ptr<char[]> chunk(new (std::nothrow) char[chunk_size]);
     if (chunk == nullptr) fail_out_of_memory();
-    return std::unique_ptr<TextInput>(new TextInput(file, path, std::move(chunk), chunk_size));
+    std::unique_ptr<TextInput> input(new TextInput(file, path, std::move(chunk), chunk_size));
+    input->read_lead();
+    return input;
 }
 
 TextInput::TextInput(std::FILE* file, const char* path, std::unique_ptr<char[]> chunk,
@@ -46,11 +48,29 @@ TextInput::TextInput(std::FILE* file, const char* path, std::unique_ptr<char[]> 
 
 TextInput::~TextInput() { std::fclose(file_); }
 
+// The first bytes tell what kind of text the file holds.
+void TextInput::read_lead() {
+    lead_size_ = std::fread(lead_, 1, sizeof lead_, file_);
+    if (std::ferror(file_)) failed_ = data_over_ = true;
+    std::string_view lead(lead_, lead_size_);
+    utf16_ = lead.starts_with("\xff\xfe") || lead.starts_with("\xfe\xff");
+    if (lead == "\xef\xbb\xbf") lead_size_ = 0;
+}
+
+// Reads up to size bytes of the file, the kept-back first bytes first.
+std::size_t TextInput::fetch(char* into, std::size_t size) {
+    std::size_t taken = std::min(size, lead_size_ - lead_used_);
+    std::memcpy(into, lead_ + lead_used_, taken);
+    lead_used_ += taken;
+    if (taken < size) taken += std::fread(into + taken, 1, size - taken, file_);
+    return taken;
+}
+
 // Loads the next chunk of data; false when there is none, or the file failed.
 bool TextInput::refill() {
     begin_ = end_ = 0;
     while (end_ == 0 && !data_over_) {
-        std::size_t size = std::fread(chunk_.get(), 1, chunk_size_, file_);
+        std::size_t size = fetch(chunk_.get(), chunk_size_);
         if (std::ferror(file_)) {
             failed_ = data_over_ = true;
             return false;
@@ -61,6 +81,7 @@ bool TextInput::refill() {
             data_over_ = true;
         }
         end_ = drop_carriage_returns(chunk_.get(), size);
+        utf8_.feed({chunk_.get(), end_});
     }
     return end_ != 0;
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "utf8_check.h"
+
 // A line holds at most this many characters; its line feed is kept when it fits.
 inline constexpr std::size_t kMaxLineLength = 10000;
 // Room for a whole line, its line feed and the terminator.
@@ -20,8 +22,9 @@ enum class LineRead {
     failed,       // the file could not be read
 };
 
-// Reads a file by the listing format's rules: every CR is dropped, the first Ctrl-Z
-// ends the data, and lines are read like fgets with a capacity of kMaxLineLength + 1.
+// Reads a file by the listing format's rules: a UTF-8 byte-order mark at its start is
+// dropped, every CR is dropped, the first Ctrl-Z ends the data, and lines are read like
+// fgets with a capacity of kMaxLineLength + 1.
 class TextInput {
 public:
     static constexpr std::size_t kDefaultChunkSize = 1 << 20;
@@ -45,10 +48,16 @@ public:
     bool at_end() const { return at_end_; }
     // The number of line feeds read so far.
     unsigned long lines_read() const { return lines_read_; }
+    // The file begins with a UTF-16 byte-order mark: it is no listing file to read.
+    bool utf16() const { return utf16_; }
+    // Once at the end: the data holds characters beyond ASCII, all of it well-formed UTF-8.
+    bool holds_utf8_text() const { return utf8_.beyond_ascii() && utf8_.well_formed(); }
     const char* path() const { return path_; }
 
 private:
     TextInput(std::FILE* file, const char* path, std::unique_ptr<char[]> chunk, std::size_t size);
+    void read_lead();
+    std::size_t fetch(char* into, std::size_t size);
     bool refill();
 
     std::FILE* file_;
@@ -61,6 +70,10 @@ private:
     bool failed_ = false;
     bool at_end_ = false;
     unsigned long lines_read_ = 0;
+    char lead_[3];  // the file's first bytes, kept back until they are known not to be a mark
+    std::size_t lead_size_ = 0, lead_used_ = 0;
+    bool utf16_ = false;
+    Utf8Check utf8_;
 };
 
 // Where a TextOutput's bytes go.

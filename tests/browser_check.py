@@ -3,11 +3,16 @@
 the browser made of it: one link per listing, in title order, each pointing at its
 address, with its description beside it.
 
-    browser_check.py BRINDLE LISTING_FILE
+    browser_check.py BRINDLE LISTING_FILE [--http]
 
+With --http the page is served from 127.0.0.1 by a server that, like many, names no
+character set, so that the browser has only the page's own word to go by.
 Exits 77 (skipped) where Chromium is missing, unless CI is set.
 """
+import contextlib
+import functools
 import html
+import http.server
 import html.parser
 import os
 import re
@@ -15,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 SKIPPED = 77
 
@@ -68,22 +74,51 @@ def find_chromium():
     return None
 
 
+@contextlib.contextmanager
+def served(folder):
+    """Serves folder on a free port of 127.0.0.1 while the block runs; yields its address."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+        thread = threading.Thread(target=server.serve_forever)
+        thread.start()
+        try:
+            yield f"http://127.0.0.1:{server.server_address[1]}"
+        finally:
+            server.shutdown()
+            thread.join()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def dump_dom(chromium, scratch, url):
+    return subprocess.run(
+        [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--no-first-run", f"--user-data-dir={scratch}/profile", "--dump-dom", url],
+        check=True, capture_output=True, text=True, encoding="utf-8", timeout=90).stdout
+
+
 def main():
     brindle, listing_path = sys.argv[1], os.path.abspath(sys.argv[2])
+    over_http = "--http" in sys.argv[3:]
     chromium = find_chromium()
     if chromium is None:
         print("Chromium is not installed")
         return 1 if os.environ.get("CI") else SKIPPED
 
     with tempfile.TemporaryDirectory() as scratch:
-        subprocess.run([brindle, listing_path, "page"], cwd=scratch, check=True,
+        pages = os.path.join(scratch, "pages")
+        os.mkdir(pages)
+        subprocess.run([brindle, listing_path, "page"], cwd=pages, check=True,
                        stderr=subprocess.DEVNULL)
-        dom = subprocess.run(
-            [chromium, "--headless", "--no-sandbox", "--disable-gpu",
-             "--disable-background-networking", "--disable-component-update",
-             "--no-first-run", f"--user-data-dir={scratch}/profile", "--dump-dom",
-             f"file://{scratch}/page.html"],
-            check=True, capture_output=True, text=True, timeout=90).stdout
+        if over_http:
+            with served(pages) as address:
+                dom = dump_dom(chromium, scratch, f"{address}/page.html")
+        else:
+            dom = dump_dom(chromium, scratch, f"file://{pages}/page.html")
 
     parser = Links()
     parser.feed(dom)
@@ -98,7 +133,8 @@ def main():
         for link in expected:
             print("  ", link)
         return 1
-    print(f"Chromium shows {len(seen)} links in title order, with their descriptions")
+    how = "served over HTTP" if over_http else "from disk"
+    print(f"Chromium shows {len(seen)} links in title order, with their descriptions, {how}")
     return 0
 
 

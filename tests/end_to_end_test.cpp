@@ -75,6 +75,16 @@ void make_entry(const TempDir& dir, const Entry& entry) {
 
 std::string page(const std::string& entries) { return kHeader + entries + kFooter; }
 
+// The page of a listing file in UTF-8 that goes beyond ASCII.
+std::string utf8_page(const std::string& entries) {
+    return "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+           "charset=UTF-8\">\n" +
+           kHeader.substr(std::string_view("<HTML>\n<HEAD>\n").size()) + entries + kFooter;
+}
+
+const std::string kUtf16Refused =
+    "Reading in list.txt.\nInput file list.txt is UTF-16 text; save it as UTF-8!\n";
+
 std::string line_of(std::size_t length, char fill = 'x') { return std::string(length, fill); }
 
 const std::string kLongName(9999, 'n');
@@ -97,6 +107,39 @@ std::vector<Case> cases() {
          0,
          kSuccess,
          page("<A HREF=\"q.html?a=1&b=\"2\"\">R&amp;D <b>now</b></A> \xe9t\xe9 & co<DT>\n")},
+        {"UTF-8 listing declares its character set",
+         {list("\xd0\x96\xd1\x83\xd0\xba\r\nhttps://ru.example.org/\xd0\x96\r\n*\r\n"
+               "Caf\xc3\xa9 \xf0\x9f\x98\x80\nc.html\n\xe4\xb8\xad\xe6\x96\x87\n")},
+         {"list.txt", "sorted"},
+         0,
+         kSuccess,
+         utf8_page(
+             "<A HREF=\"c.html\">Caf\xc3\xa9 \xf0\x9f\x98\x80</A> \xe4\xb8\xad\xe6\x96\x87<DT>\n"
+             "<A HREF=\"https://ru.example.org/\xd0\x96\">\xd0\x96\xd1\x83\xd0\xba</A><DT>\n")},
+        {"one byte that is not UTF-8 keeps the plain header",
+         {list("Caf\xc3\xa9\nc.html\n*\nna\xefve\nn.html\n*\n")},
+         {"list.txt", "sorted"},
+         0,
+         kSuccess,
+         page("<A HREF=\"c.html\">Caf\xc3\xa9</A><DT>\n<A HREF=\"n.html\">na\xefve</A><DT>\n")},
+        {"byte-order mark is not part of the first title",
+         {list("\xef\xbb\xbfZeta\r\nz.html\r\n*\r\nalpha\r\na.html\r\n*\r\n")},
+         {"list.txt", "sorted"},
+         0,
+         kSuccess,
+         page("<A HREF=\"a.html\">alpha</A><DT>\n<A HREF=\"z.html\">Zeta</A><DT>\n")},
+        {"UTF-16 little-endian is refused before the page is looked at",
+         {list(std::string("\xff\xfeT\0\n\0", 6)), file("sorted.html", "keep me")},
+         {"list.txt", "sorted"},
+         1,
+         kUtf16Refused,
+         {}},
+        {"UTF-16 big-endian is refused",
+         {list(std::string("\xfe\xff\0T\0\n", 6))},
+         {"list.txt", "sorted"},
+         1,
+         kUtf16Refused,
+         {}},
         {"output name keeps its extension",
          {list("A\na\n*\n")},
          {"list.txt", "sorted.html"},

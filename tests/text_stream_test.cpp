@@ -107,6 +107,81 @@ TEST(TextInput, RefusesLongerLinesAndCountsTheLinesBefore) {
     }
 }
 
+TEST(TextInput, DropsAByteOrderMarkOnlyAtTheStart) {
+    const std::string bom = "\xef\xbb\xbf", full(kMaxLineLength, 'x');
+    const auto line = LineRead::line, end = LineRead::end_of_data;
+    const ReadCase cases[] = {
+        {"mark alone", bom, {{end, "", true}}},
+        {"mark before CR LF lines",
+         bom + "a\r\nb\r\n",
+         {{line, "a\n", false}, {line, "b\n", false}, {end, "b\n", true}}},
+        {"mark later is text", "a\n" + bom + "b", {{line, "a\n", false}, {line, bom + "b", true}}},
+        {"second mark is text", bom + bom + "a", {{line, bom + "a", true}}},
+        {"mark does not count toward the limit",
+         bom + full,
+         {{line, full, false}, {end, full, true}}},
+        {"part of a mark is text", "\xef\xbb", {{line, "\xef\xbb", true}}},
+    };
+    for (const ReadCase& c : cases) {
+        for (std::size_t chunk_size : kChunkSizes) {
+            SCOPED_TRACE(c.name + ", chunk " + std::to_string(chunk_size));
+            EXPECT_EQ(read_all(c.bytes, chunk_size), c.reads);
+        }
+    }
+}
+
+// Reads all of bytes and tells whether the text read is UTF-8 beyond ASCII.
+bool read_as_utf8(const std::string& bytes, std::size_t chunk_size) {
+    TempDir dir;
+    dir.write("in", bytes);
+    auto input = TextInput::open(dir.file("in").c_str(), chunk_size);
+    std::vector<char> line(kLineBufferSize);
+    while (!input->at_end()) {
+        if (input->read_line(line.data()) != LineRead::line) break;
+    }
+    return input->holds_utf8_text();
+}
+
+TEST(TextInput, TellsWhetherTheTextIsUtf8) {
+    const struct {
+        std::string name;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"ASCII", "Title\nhttp://a\n*\n", false},
+        {"UTF-8 title", "Caf\xc3\xa9\nhttp://a\n*\n", true},
+        {"mark and ASCII", "\xef\xbb\xbfTitle\n", false},
+        {"mark and UTF-8", "\xef\xbb\xbf\xd0\x96\n", true},
+        {"Latin-1", "Caf\xe9\n", false},
+        {"bad byte after a NUL", std::string("\xc3\xa9\0\xff\n", 5), false},
+        {"bad byte after Ctrl-Z is not data", "\xc3\xa9\n\x1a\xff", true},
+        {"CR inside a character is dropped first", "\xe2\x82\r\xac\n", true},
+        {"character cut by the end of the file", "\xc3\xa9\n\xe2\x82", false},
+        {"character cut by Ctrl-Z", "\xc3\xa9\n\xe2\x82\x1a\xac", false},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk_size : kChunkSizes) {
+            SCOPED_TRACE(c.name + ", chunk " + std::to_string(chunk_size));
+            EXPECT_EQ(read_as_utf8(c.bytes, chunk_size), c.utf8);
+        }
+    }
+}
+
+TEST(TextInput, RecognisesUtf16ByItsMark) {
+    const struct {
+        std::string bytes;
+        bool utf16;
+    } cases[] = {
+        {"\xff\xfeT\0", true}, {"\xfe\xff\0T", true}, {"\xff\xfe", true}, {"\xef\xbb\xbfT", false},
+        {"\xff", false},       {"T\xff\xfe", false},  {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        TempDir dir;
+        dir.write("in", c.bytes);
+        EXPECT_EQ(TextInput::open(dir.file("in").c_str(), 1)->utf16(), c.utf16);
+    }
+}
+
 TEST(TextInput, OpenFailsOnlyWhenThePathCannotBeOpened) {
     TempDir dir;
     EXPECT_EQ(TextInput::open(dir.file("missing").c_str()), nullptr);

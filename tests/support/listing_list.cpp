@@ -7,6 +7,7 @@
 #include "listings.h"
 
 void make_list(const std::vector<Fields>& listings) {
+    listing_text_is_utf8 = false;
     listing_head = listing_tail = new ListingNode{};
     for (const Fields& f : listings) {
         listing_tail->listing =
