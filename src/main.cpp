@@ -1,6 +1,7 @@
 // brindle: turns a listing file of web links into one HTML page of links sorted by title.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "listings.h"
 #include "messages.h"
@@ -35,12 +36,13 @@ void say_usage() {
 int main(int argc, char** argv) {
     prepare_process();
     say_banner();
-    if (argc != 3) {
+    std::vector<std::string> arguments = program_arguments(argc, argv);
+    if (arguments.size() != 3) {
         say_usage();
         return 1;
     }
-    const char* input_path = argv[1];
-    const char* output = argv[2];
+    const char* input_path = arguments[1].c_str();
+    const char* output = arguments[2].c_str();
     if (std::strlen(output) > kMaxOutputLength) {
         say({"Output file name is too long!\n"});
         return 1;

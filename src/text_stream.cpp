@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "input_file.h"
 #include "messages.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::size_t drop_carriage_returns(char* data, std::size_t size) {
 }  // namespace
 
 std::unique_ptr<TextInput> TextInput::open(const char* path, std::size_t chunk_size) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = open_input_file(path);
     if (file == nullptr) return nullptr;
     return adopt(file, path, chunk_size);
 }

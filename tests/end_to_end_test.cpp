@@ -1,6 +1,5 @@
 // Whole runs of the built program: messages, exit status, and every file left behind.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -10,6 +9,7 @@
 
 #include "expected_messages.h"
 #include "folder_snapshot.h"
+#include "platform.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -37,6 +37,8 @@ struct Entry {
 Entry file(std::string name, std::string bytes) { return {Entry::file, name, bytes}; }
 Entry list(std::string bytes) { return file("list.txt", bytes); }
 
+enum class Platforms { both, posix_only, windows_only };
+
 struct Case {
     std::string name;
     std::vector<Entry> before;
@@ -46,19 +48,20 @@ struct Case {
     std::optional<std::string> page;  // the page's text with plain line feeds, if made
     std::string page_name = "sorted.html";
     RunLimits limits = {};
+    Platforms platforms = Platforms::both;
 };
 
 void PrintTo(const Case& run, std::ostream* out) { *out << run.name; }
 
 void make_entry(const TempDir& dir, const Entry& entry) {
-    fs::path path = dir.path() / entry.name;
+    fs::path path = dir.path() / utf8_path(entry.name);
     switch (entry.kind) {
         case Entry::file:
             dir.write(entry.name, entry.content);
             break;
         case Entry::unreadable_file:
             dir.write(entry.name, entry.content);
-            chmod(path.c_str(), 0);
+            fs::permissions(path, fs::perms::none);
             break;
         case Entry::large_listing_file:
             // About 24 MB: more than fits in the memory of the row that reads them.
@@ -140,6 +143,34 @@ std::vector<Case> cases() {
          1,
          kUtf16Refused,
          {}},
+        {"names beyond ASCII",
+         {file("Caf\xc3\xa9 list.txt", "A\na\n*\n")},
+         {"Caf\xc3\xa9 list.txt", "\xd0\x96"},
+         0,
+         "Reading in Caf\xc3\xa9 list.txt.\nRead in file.\nSorting links.\n"
+         "Generating \xd0\x96.html .\nDone.\n",
+         page("<A HREF=\"a\">A</A><DT>\n"),
+         "\xd0\x96.html"},
+        {"device names are refused",
+         {list("A\na\n*\n")},
+         {"list.txt", "nul"},
+         1,
+         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating nul.html .\n"
+         "\nError output file nul.html already exists!\n",
+         {},
+         "",
+         {},
+         Platforms::windows_only},
+        {"device names with an extension are refused",
+         {list("A\na\n*\n")},
+         {"list.txt", "COM1.txt"},
+         1,
+         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating COM1.txt.html .\n"
+         "\nError output file COM1.txt.html already exists!\n",
+         {},
+         "",
+         {},
+         Platforms::windows_only},
         {"output name keeps its extension",
          {list("A\na\n*\n")},
          {"list.txt", "sorted.html"},
@@ -183,7 +214,10 @@ std::vector<Case> cases() {
          {"list.txt", "sorted"},
          1,
          kRunUntilPage + kPageExists,
-         {}},
+         {},
+         "sorted.html",
+         {},
+         Platforms::posix_only},
         {"page folder missing",
          {list("A\na\n*\n")},
          {"list.txt", "missing/sorted"},
@@ -246,10 +280,19 @@ class EndToEnd : public testing::TestWithParam<Case> {};
 TEST_P(EndToEnd, Run) {
     const Case& run = GetParam();
 #ifdef BRINDLE_SANITIZED
-    if (run.limits.address_space != RLIM_INFINITY) {
+    if (run.limits.address_space != kNoLimit) {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     }
 #endif
+    if (kOnWindows && (run.limits.file_size != kNoLimit || run.limits.address_space != kNoLimit)) {
+        GTEST_SKIP() << "Windows has no limits on file size and memory to set for one process";
+    }
+    if (kOnWindows && run.platforms == Platforms::posix_only) {
+        GTEST_SKIP() << "the row stages a symbolic link, which needs a privilege on Windows";
+    }
+    if (!kOnWindows && run.platforms == Platforms::windows_only) {
+        GTEST_SKIP() << "device names are ordinary file names on POSIX systems";
+    }
     TempDir dir;
     for (const Entry& entry : run.before) make_entry(dir, entry);
     auto expected_files = snapshot(dir.path());

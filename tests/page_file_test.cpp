@@ -6,6 +6,7 @@
 #include <string>
 
 #include "folder_snapshot.h"
+#include "platform.h"
 #include "temp_dir.h"
 
 namespace {
@@ -65,7 +66,8 @@ TEST(PageFile, UnpublishedFileLeavesNothing) {
 }
 
 TEST(PageFile, GetsTheModeOfTheUmask) {
-    mode_t before = umask(027);
+    if (kOnWindows) GTEST_SKIP() << "Windows files have no mode bits";
+    auto before = umask(027);
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
         TempDir dir;
@@ -91,18 +93,21 @@ TEST(LookUpPageName, TellsWhatStandsThere) {
     TempDir dir;
     dir.write("file", "x");
     std::filesystem::create_directory(dir.path() / "folder");
-    std::filesystem::create_symlink("nowhere", dir.path() / "dangling");
+    std::error_code no_links;  // Windows needs a privilege for them
+    std::filesystem::create_symlink("nowhere", dir.path() / "dangling", no_links);
+    // Device names are ordinary names on POSIX systems. Windows finds no path through a
+    // file, and leaves it to the making of the page to fail.
+    const PageName device = kOnWindows ? PageName::taken : PageName::free;
     const struct {
         std::string name;
         PageName expected;
     } cases[] = {
-        {"free", PageName::free},
-        {"file", PageName::taken},
-        {"folder", PageName::taken},
-        {"dangling", PageName::taken},
-        {"missing/x", PageName::free},
-        {"file/x", PageName::unusable},
-        {std::string(300, 'n'), PageName::unusable},
+        {"free", PageName::free},      {"file", PageName::taken},
+        {"folder", PageName::taken},   {"dangling", no_links ? PageName::free : PageName::taken},
+        {"missing/x", PageName::free}, {"file/x", kOnWindows ? PageName::free : PageName::unusable},
+        {"nul.html", device},          {"CON.txt.html", device},
+        {"com7 .html", device},        {"lpt1.x.html", device},
+        {"com0.html", PageName::free}, {"console.html", PageName::free},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -185,7 +185,7 @@ TEST(TextInput, RecognisesUtf16ByItsMark) {
 TEST(TextInput, OpenFailsOnlyWhenThePathCannotBeOpened) {
     TempDir dir;
     EXPECT_EQ(TextInput::open(dir.file("missing").c_str()), nullptr);
-    auto folder = TextInput::open(dir.path().c_str());
+    auto folder = TextInput::open(utf8_name(dir.path()).c_str());
     ASSERT_NE(folder, nullptr);
     char line[kLineBufferSize];
     EXPECT_EQ(folder->read_line(line), LineRead::failed);
@@ -208,16 +208,32 @@ TEST(TextOutput, WritesEachLineFeedAsCarriageReturnLineFeed) {
     }
 }
 
-TEST(TextOutput, ReportsAFailedWrite) {
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    ASSERT_NE(full, nullptr);
+// Takes some bytes, then fails, as a full disk does.
+class FillingSink final : public ByteSink {
+public:
+    explicit FillingSink(std::size_t room) : room_(room) {}
+    bool put(std::span<const char> data) override {
+        ++puts_;
+        if (data.size() > room_) return false;
+        room_ -= data.size();
+        return true;
+    }
+    int puts() const { return puts_; }
+
+private:
+    std::size_t room_;
+    int puts_ = 0;
+};
+
+TEST(TextOutput, ReportsAFailedWriteAndDropsTheRest) {
+    FillingSink sink(40);
     char buffer[16];
-    StdioSink sink(full);
     TextOutput out(sink, buffer);
     out.write(std::string(100, 'x'));
-    out.write("tail");
+    int puts_until_failure = sink.puts();
+    out.write("tail\n");
     EXPECT_FALSE(out.flush());
-    std::fclose(full);
+    EXPECT_EQ(sink.puts(), puts_until_failure);
 }
 
 }  // namespace

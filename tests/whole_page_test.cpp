@@ -104,8 +104,8 @@ std::map<std::string, std::string> stopped_run(const fs::path& page_folder, cons
     input.write("list.txt", many_listings(kLargeListingCount));
     RunningProgram run =
         start_program(BRINDLE_PATH, input.path(), {"list.txt", (page_folder / "sorted").string()});
-    bool caught = wait_for_page_bytes(run.pid, page_folder);
-    kill(run.pid, stop.signal);
+    bool caught = wait_for_page_bytes(static_cast<pid_t>(run.id), page_folder);
+    kill(static_cast<pid_t>(run.id), stop.signal);
     RunResult result = finish_program(run);
     EXPECT_TRUE(caught) << "the run ended before it was stopped";
     EXPECT_EQ(result.status, 128 + stop.signal);

@@ -3,14 +3,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "temp_dir.h"
+
 namespace fs = std::filesystem;
 
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::string name = fs::relative(entry.path(), folder).string();
+        std::string name = utf8_name(fs::relative(entry.path(), folder));
         if (entry.is_symlink()) {
-            entries[name] = "link:" + fs::read_symlink(entry.path()).string();
+            entries[name] = "link:" + utf8_name(fs::read_symlink(entry.path()));
         } else if (entry.is_directory()) {
             entries[name] = "folder";
         } else {

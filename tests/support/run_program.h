@@ -1,9 +1,7 @@
 // Runs a built program as a user would, in a folder of the test's choosing.
 #pragma once
 
-#include <sys/resource.h>
-#include <sys/types.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,10 +9,13 @@
 
 #include "temp_dir.h"
 
+inline constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+
+// Limits that only POSIX systems can set; a test that needs them is skipped on Windows.
 struct RunLimits {
-    rlim_t file_size = RLIM_INFINITY;      // bytes any one file may grow to
-    rlim_t address_space = RLIM_INFINITY;  // bytes of memory
-    mode_t umask = 022;
+    std::uint64_t file_size = kNoLimit;      // bytes any one file may grow to
+    std::uint64_t address_space = kNoLimit;  // bytes of memory
+    unsigned umask = 022;
 };
 
 struct RunResult {
@@ -25,11 +26,12 @@ struct RunResult {
 
 // A program started and not yet waited for.
 struct RunningProgram {
-    pid_t pid;
+    std::intptr_t id;                   // its process id, or on Windows its handle
     std::unique_ptr<TempDir> captures;  // its standard output and error
 };
 
-// Starts program with args in folder, standard input empty, signals at their defaults.
+// Starts program with args (UTF-8) in folder, standard input empty, signals at their
+// defaults.
 RunningProgram start_program(const std::string& program, const std::filesystem::path& folder,
                              const std::vector<std::string>& args, const RunLimits& limits = {});
 

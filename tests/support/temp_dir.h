@@ -5,6 +5,11 @@
 #include <optional>
 #include <string>
 
+// A path from a name in UTF-8, and back: on Windows, paths' plain strings are in the
+// system's code page, which cannot hold every name.
+std::filesystem::path utf8_path(const std::string& name);
+std::string utf8_name(const std::filesystem::path& path);
+
 class TempDir {
 public:
     TempDir();
@@ -13,7 +18,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // The path of name (UTF-8) in the folder, in UTF-8.
+    std::string file(const std::string& name) const { return utf8_name(path_ / utf8_path(name)); }
 
     void write(const std::string& name, const std::string& bytes) const;
     // The bytes of a regular file, or nothing when none stands at name.

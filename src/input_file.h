@@ -1,0 +1,8 @@
+// Opening the listing file. One implementation per platform.
+#pragma once
+
+#include <cstdio>
+
+// Opens path (UTF-8) for reading in binary mode; nothing when it cannot be opened. A
+// folder opens, and reading it fails, on every platform.
+std::FILE* open_input_file(const char* path);

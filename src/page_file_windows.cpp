@@ -1,0 +1,142 @@
+// The page's file on Windows: a temporary file beside the page, written in full, then
+// moved to the page's name by MoveFileExW without MOVEFILE_REPLACE_EXISTING, which never
+// replaces what stands there. The temporary file is removed on failure and on Ctrl-C.
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "page_file.h"
+#include "windows_text.h"
+
+namespace {
+
+// The part of name before its last part: its folder, with the separator, or its drive.
+std::size_t base_start(std::string_view name) {
+    std::size_t separator = name.find_last_of("/\\");
+    if (separator != std::string_view::npos) return separator + 1;
+    return name.size() >= 2 && name[1] == ':' ? 2 : 0;
+}
+
+// NUL, CON, COM1 and the like, with or without an extension, name devices in every folder:
+// writing the page there would lose it.
+bool names_a_device(std::string_view name) {
+    std::string_view base = name.substr(base_start(name));
+    base = base.substr(0, base.find('.'));
+    while (!base.empty() && (base.back() == ' ')) base.remove_suffix(1);
+    std::string upper;
+    for (char c : base) upper += static_cast<char>(std::towupper(static_cast<unsigned char>(c)));
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+        upper == "CONOUT$") {
+        return true;
+    }
+    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+           upper[3] >= '1' && upper[3] <= '9';
+}
+
+// ".page.html.brindle-XXXXXX" beside the page: hidden by its dot from most listings, and
+// plain to see whose it is.
+std::string temporary_name(const std::string& page_name, std::mt19937& random) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::size_t base = base_start(page_name);
+    std::string name = page_name.substr(0, base) + "." + page_name.substr(base, 200) + ".brindle-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+// The temporary file's name, for the console's Ctrl-C handler, which runs on a thread of
+// its own.
+wchar_t pending_path[1 << 15];
+volatile LONG pending = 0;
+
+BOOL WINAPI remove_pending_file(DWORD) {
+    if (InterlockedCompareExchange(&pending, 0, 1) == 1) DeleteFileW(pending_path);
+    return FALSE;  // and the run ends as Ctrl-C ends it
+}
+
+class TemporaryPageFile final : public PageFile {
+public:
+    TemporaryPageFile(HANDLE handle, std::wstring path, std::wstring page_name)
+        : handle_(handle), path_(std::move(path)), page_name_(std::move(page_name)) {}
+
+    ~TemporaryPageFile() override {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        if (!published_ && InterlockedCompareExchange(&pending, 0, 1) == 1) {
+            DeleteFileW(path_.c_str());
+        }
+    }
+
+    bool put(std::span<const char> data) override {
+        while (!data.empty()) {
+            DWORD size = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1 << 30)), written;
+            if (!WriteFile(handle_, data.data(), size, &written, nullptr)) return false;
+            data = data.subspan(written);
+        }
+        return true;
+    }
+
+    bool finish() override { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)); }
+
+    // Without MOVEFILE_REPLACE_EXISTING, the move fails where anything stands.
+    Published publish() override {
+        if (MoveFileExW(path_.c_str(), page_name_.c_str(), 0)) {
+            published_ = true;
+            InterlockedExchange(&pending, 0);
+            return Published::published;
+        }
+        DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
+            error == ERROR_ACCESS_DENIED) {
+            // Access is denied when a folder stands at the name.
+            if (GetFileAttributesW(page_name_.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                return Published::name_taken;
+            }
+        }
+        return Published::failed;
+    }
+
+private:
+    HANDLE handle_;
+    std::wstring path_;
+    std::wstring page_name_;
+    bool published_ = false;
+};
+
+}  // namespace
+
+PageName look_up_page_name(const char* page_name) {
+    if (names_a_device(page_name)) return PageName::taken;
+    if (GetFileAttributesW(to_utf16(page_name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return PageName::taken;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PageName::free
+                                                                          : PageName::unusable;
+}
+
+std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
+    return create_named(page_name);
+}
+
+std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
+    std::mt19937 random(static_cast<unsigned>(GetTickCount64() ^ GetCurrentProcessId()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring path = to_utf16(temporary_name(page_name, random));
+        if (path.size() >= std::size(pending_path)) return nullptr;
+        // CREATE_NEW fails where anything stands; FILE_SHARE_DELETE lets the Ctrl-C handler
+        // remove the file while it is open.
+        HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
+        if (handle == INVALID_HANDLE_VALUE) return nullptr;
+        std::copy(path.begin(), path.end(), pending_path);
+        pending_path[path.size()] = L'\0';
+        InterlockedExchange(&pending, 1);
+        SetConsoleCtrlHandler(remove_pending_file, TRUE);
+        return std::make_unique<TemporaryPageFile>(handle, std::move(path), to_utf16(page_name));
+    }
+    return nullptr;
+}
