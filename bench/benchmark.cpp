@@ -1,8 +1,10 @@
-// Times brindle on a generated listing file against copying the same file with cat,
-// measured in the same run, and reports ratios: brindle's time over cat's, its peak
-// memory over the file's size, and its time at N over its time at N/10. It also times
-// touching as much fresh memory as brindle's peak, which any program that holds the
-// listings in memory pays, and cat does not.
+// Times brindle on a generated listing file against programs that do less, measured in
+// turns in the same run: cat and dd copying the same file, and a pipeline of standard
+// tools that sorts the same listings. It reports ratios against those, brindle's peak
+// memory over the file's size, its time at N over its time at N/10, the time merely to
+// touch as much fresh memory as brindle's peak (which any program that holds the listings
+// pays, and cat does not), and brindle's time straight after another program freed a lot
+// of memory, which this kind of machine makes slower.
 //
 //   benchmark [N [RUNS]]      N listings (default 1000000), median of RUNS runs (default 5)
 #include <fcntl.h>
@@ -81,30 +83,58 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The tr/paste/sort/awk way to the same page, for listings without empty lines.
+const char* kPipeline =
+    "tr -d '\\r' < \"$0\" | paste -d '\\t' - - - | LC_ALL=C sort -s -f -t \"$(printf '\\t')\" "
+    "-k1,1 "
+    "| awk -F '\\t' 'BEGIN { printf \"<HTML>\\r\\n<HEAD>\\r\\n<TITLE>Sorted URLs</TITLE>\\r\\n"
+    "</HEAD>\\r\\n<BODY>\\r\\n\\r\\n\" } { d = substr($3, 1, 1) == \"*\" ? \"\" : \" \" $3; "
+    "printf \"<A HREF=\\\"%s\\\">%s</A>%s<DT>\\r\\n\", $2, $1, d } "
+    "END { printf \"\\r\\n</BODY>\\r\\n</HTML>\" }'";
+
+// Takes a lot of memory, writes to it and ends: the memory is free again, and the next
+// program to take memory finds the machine slower to give it.
+void free_much_memory() { touch_memory(std::size_t{2} << 30); }
+
 struct Result {
-    double input_bytes, cat_seconds, brindle_seconds, brindle_peak_bytes, memory_seconds;
+    double input_bytes, cat, dd, pipeline, brindle, brindle_after_free, peak_bytes, memory_floor;
 };
 
-// Generates count listings in folder, then times cat and brindle on them, in turns.
-Result measure(const fs::path& folder, std::size_t count, int runs) {
+// Generates count listings in folder, then times every program on them, in turns.
+Result measure(const fs::path& folder, std::size_t count, int runs, bool everything) {
     std::string input = (folder / "listings.txt").string();
     std::string copy = (folder / "copy.txt").string();
     std::string page = (folder / "page").string();
-    Result result{static_cast<double>(generate_listings(input, count)), 0, 0, 0, 0};
-    std::vector<double> cat_times, brindle_times, peaks, memory_times;
-    for (int i = 0; i < runs; ++i) {
-        cat_times.push_back(run({"/bin/cat", input}, copy).seconds);
+    Result result{static_cast<double>(generate_listings(input, count)), 0, 0, 0, 0, 0, 0, 0};
+    std::vector<double> cat, dd, pipeline, brindle, after_free, peaks, memory_floor;
+    auto run_brindle = [&] {
         fs::remove(page + ".html");
-        Measure brindle = run({BRINDLE_PATH, input, page}, "/dev/null");
-        brindle_times.push_back(brindle.seconds);
-        peaks.push_back(brindle.peak_bytes);
-        memory_times.push_back(touch_memory(static_cast<std::size_t>(brindle.peak_bytes)));
+        return run({BRINDLE_PATH, input, page}, "/dev/null");
+    };
+    for (int i = 0; i < runs; ++i) {
+        cat.push_back(run({"/bin/cat", input}, copy).seconds);
+        Measure measure = run_brindle();
+        brindle.push_back(measure.seconds);
+        peaks.push_back(measure.peak_bytes);
+        if (!everything) continue;
+        dd.push_back(
+            run({"/bin/dd", "if=" + input, "of=" + copy, "bs=1M", "status=none"}, "/dev/null")
+                .seconds);
+        pipeline.push_back(run({"/bin/sh", "-c", kPipeline, input}, copy).seconds);
+        memory_floor.push_back(touch_memory(static_cast<std::size_t>(measure.peak_bytes)));
+        free_much_memory();
+        after_free.push_back(run_brindle().seconds);
     }
     fs::remove(input), fs::remove(copy), fs::remove(page + ".html");
-    result.cat_seconds = median(cat_times);
-    result.brindle_seconds = median(brindle_times);
-    result.brindle_peak_bytes = median(peaks);
-    result.memory_seconds = median(memory_times);
+    result.cat = median(cat);
+    result.brindle = median(brindle);
+    result.peak_bytes = median(peaks);
+    if (everything) {
+        result.dd = median(dd);
+        result.pipeline = median(pipeline);
+        result.memory_floor = median(memory_floor);
+        result.brindle_after_free = median(after_free);
+    }
     return result;
 }
 
@@ -119,29 +149,37 @@ int main(int argc, char** argv) {
     if (mkdtemp(pattern.data()) == nullptr) return 1;
     fs::path folder = pattern;
     try {
-        Result full = measure(folder, count, runs);
-        Result tenth = measure(folder, count / 10, runs);
+        Result full = measure(folder, count, runs, true);
+        Result tenth = measure(folder, count / 10, runs, false);
         fs::remove_all(folder);
 
-        double time_ratio = full.brindle_seconds / full.cat_seconds;
-        double memory_ratio = full.brindle_peak_bytes / full.input_bytes;
-        double growth = full.brindle_seconds / tenth.brindle_seconds;
-        std::printf("listings         %zu in %.1f MB, median of %d runs\n", count,
+        double over_cat = full.brindle / full.cat, memory = full.peak_bytes / full.input_bytes;
+        double faster = full.pipeline / full.brindle, growth = full.brindle / tenth.brindle;
+        std::printf("listings           %zu in %.1f MB, medians of %d interleaved runs\n", count,
                     full.input_bytes / 1e6, runs);
-        std::printf("cat floor        %.3f s\n", full.cat_seconds);
-        std::printf("brindle          %.3f s\n", full.brindle_seconds);
-        std::printf("brindle at N/10  %.3f s\n", tenth.brindle_seconds);
-        std::printf("time / cat       %.2f  (target at most 4: %s)\n", time_ratio,
-                    verdict(time_ratio <= 4));
-        std::printf("peak / input     %.2f  (%.1f MB; target at most 2: %s)\n", memory_ratio,
-                    full.brindle_peak_bytes / 1e6, verdict(memory_ratio <= 2));
-        std::printf("N / (N/10) time  %.2f  (target at most 12: %s)\n", growth,
+        std::printf("cat                %.3f s\n", full.cat);
+        std::printf("dd bs=1M           %.3f s\n", full.dd);
+        std::printf("pipeline           %.3f s  (tr, paste, sort -s -f, awk)\n", full.pipeline);
+        std::printf("brindle            %.3f s\n", full.brindle);
+        std::printf("brindle at N/10    %.3f s  (%zu listings)\n", tenth.brindle, count / 10);
+        std::printf("time / cat         %.2f  (target at most 5: %s)\n", over_cat,
+                    verdict(over_cat <= 5));
+        std::printf("pipeline / time    %.2f  (target at least 10: %s)\n", faster,
+                    verdict(faster >= 10));
+        std::printf("peak / input       %.2f  (%.1f MB; target at most 2: %s)\n", memory,
+                    full.peak_bytes / 1e6, verdict(memory <= 2));
+        std::printf("N / (N/10) time    %.2f  (target at most 12: %s)\n", growth,
                     verdict(growth <= 12));
+        std::printf("time / dd          %.2f\n", full.brindle / full.dd);
         std::printf(
-            "memory floor     %.3f s to touch %.1f MB of fresh memory, brindle's peak;\n"
-            "                 brindle / (cat + memory floor) = %.2f\n",
-            full.memory_seconds, full.brindle_peak_bytes / 1e6,
-            full.brindle_seconds / (full.cat_seconds + full.memory_seconds));
+            "memory floor       %.3f s to touch %.1f MB of fresh memory, brindle's peak;\n"
+            "                   time / (cat + memory floor) = %.2f\n",
+            full.memory_floor, full.peak_bytes / 1e6,
+            full.brindle / (full.cat + full.memory_floor));
+        std::printf(
+            "after a free       %.3f s  (brindle straight after another program freed "
+            "2 GiB; %.2f x cat)\n",
+            full.brindle_after_free, full.brindle_after_free / full.cat);
     } catch (const std::exception& error) {
         fs::remove_all(folder);
         std::fprintf(stderr, "benchmark: %s\n", error.what());

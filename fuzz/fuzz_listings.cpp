@@ -2,8 +2,8 @@
 // the outcome checked against a plain model of the listing format.
 //
 // The first byte chooses how the rest, the listing file, is read a second time: bits 0-5
-// give a chunk size of 1 to 64 bytes, and bit 6 makes the file fail to read halfway. The
-// first reading uses a chunk larger than any line and never fails.
+// give a read size of 1 to 64 bytes, and bit 6 makes the file fail to read halfway. The
+// first reading reads 32 KiB at a time and never fails.
 #include <stdio.h>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ constexpr std::string_view kUtf8Header =
 constexpr std::string_view kFooter = "\r\n</BODY>\r\n</HTML>";
 constexpr const char* kInputName = "in.txt";
 constexpr std::size_t kNever = std::string_view::npos;
-constexpr std::size_t kWholeChunkSize = 1 << 15;
+constexpr std::size_t kWholeReadSize = 1 << 15;
 
 void check(bool holds, const char* what) {
     if (holds) return;
@@ -204,7 +204,8 @@ std::vector<Fields> listed() {
     ListingNode* node = listing_head;
     for (; node->listing != nullptr; node = node->next) {
         const Listing& l = *node->listing;
-        listings.push_back({l.title, l.address, l.description});
+        listings.push_back(
+            {std::string(l.title), std::string(l.address), std::string(l.description)});
         if (node->next->listing != nullptr) {
             check(compare_titles(l.title, node->next->listing->title) <= 0, "titles out of order");
         }
@@ -221,14 +222,14 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome convert(std::string_view bytes, std::size_t chunk_size, std::size_t fail_at) {
+Outcome convert(std::string_view bytes, std::size_t read_size, std::size_t fail_at) {
     ByteSource source{bytes, 0, fail_at};
     FILE* file = fopencookie(&source, "rb", {read_source, nullptr, nullptr, nullptr});
     check(file != nullptr, "fopencookie failed");
     said_messages.clear();
     Outcome outcome;
     try {
-        read_listings(TextInput::adopt(file, kInputName, chunk_size));
+        read_listings(TextInput::adopt(file, kInputName, read_size));
         sort_listings();
         outcome.listings = listed();
         write_page(page_path().c_str());
@@ -272,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = text_of(bytes);
     const unsigned long long_line = first_long_line(text);
 
-    Outcome whole = convert(bytes, kWholeChunkSize, kNever);
+    Outcome whole = convert(bytes, kWholeReadSize, kNever);
     if (is_utf16(bytes)) {
         check(whole.ended && whole.messages == kUtf16Message, "UTF-16 not refused");
     } else if (long_line != 0) {
@@ -288,11 +289,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_page_shape(*whole.page, expected.size(), utf8);
     }
 
-    const std::size_t chunk_size = 1 + (options & 63);
+    const std::size_t read_size = 1 + (options & 63);
     const bool failing = options & 64;
-    Outcome pieces = convert(bytes, chunk_size, failing ? bytes.size() / 2 : kNever);
+    Outcome pieces = convert(bytes, read_size, failing ? bytes.size() / 2 : kNever);
     if (!failing || !pieces.ended) {
-        check(pieces == whole, "the chunk size changed the outcome");
+        check(pieces == whole, "the read size changed the outcome");
         check(!failing || bytes.substr(0, bytes.size() / 2).find('\x1a') != std::string_view::npos,
               "a read error went unnoticed");
     } else {

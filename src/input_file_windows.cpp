@@ -1,7 +1,9 @@
 // The listing file on Windows, opened by its UTF-16 name so that any name works.
+#include <windows.h>
+// After windows.h.
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include <sys/stat.h>
 
 #include "input_file.h"
 #include "windows_text.h"
@@ -34,4 +36,11 @@ std::FILE* open_input_file(const char* path) {
         return open_folder(wide);
     }
     return _wfopen(wide.c_str(), L"rb");
+}
+
+std::size_t input_size_hint(std::FILE* file) {
+    struct _stat64 status {};
+    int fd = _fileno(file);
+    if (fd < 0 || _fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return 0;
+    return static_cast<std::size_t>(status.st_size);
 }

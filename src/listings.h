@@ -1,13 +1,16 @@
 // The listing list: every link of the listing file, read into memory and put in title order.
 #pragma once
 
+#include <string_view>
+
 #include "text_stream.h"
 
-// One link. Each field is its line exactly as read, line feed included when it had one.
+// One link. Each field is its line exactly as read, line feed included when it had one,
+// up to its first NUL: a view into the text read, which lives as long as the process.
 struct Listing {
-    char* title;
-    char* address;
-    char* description;  // begins with '*' when the link has no description
+    std::string_view title;
+    std::string_view address;
+    std::string_view description;  // begins with '*' when the link has no description
 };
 
 // The list always ends in one empty node, whose listing and next are both null.
@@ -20,6 +23,8 @@ extern ListingNode* listing_head;
 extern ListingNode* listing_tail;  // the empty last node
 // The text read holds characters beyond ASCII, and all of it is well-formed UTF-8.
 extern bool listing_text_is_utf8;
+// False when the text read surely holds no 0x0E byte, which cuts a field on the page.
+extern bool listing_text_may_hold_shift_out;
 
 // Fills the list from input, says "Read in file.", and closes input. Ends the run on
 // UTF-16 text, a read error, a line that is too long, or exhausted memory.
@@ -28,6 +33,7 @@ void read_listings(std::unique_ptr<TextInput> input);
 // Puts the list in ascending compare_titles order; equal titles keep their order.
 void sort_listings();
 
-// Compares two titles byte by byte, ASCII letters folded to upper case, bytes unsigned.
-// Negative, zero or positive as a sorts before, with or after b.
-int compare_titles(const char* a, const char* b);
+// Compares two titles byte by byte, ASCII letters folded to upper case, bytes unsigned,
+// a title that ends first as if it went on with a zero byte. Negative, zero or positive
+// as a sorts before, with or after b.
+int compare_titles(std::string_view a, std::string_view b);

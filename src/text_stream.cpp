@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
+#include "arena.h"
 #include "input_file.h"
-#include "messages.h"
+#include "utf8_check.h"
 
 namespace {
 
@@ -26,96 +26,126 @@ std::size_t drop_carriage_returns(char* data, std::size_t size) {
     }
 }
 
+struct Oddities {
+    bool nul = false;        // a NUL byte, which cuts its line's text
+    bool lone_cr = false;    // a CR that is not the first half of a CR LF
+    bool shift_out = false;  // a 0x0E byte, which cuts a field on the page
+};
+
+// One pass, written so that the compiler does it sixteen bytes at a time; most files have
+// neither.
+Oddities find_oddities(const char* text, std::size_t size) {
+    if (size == 0) return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    unsigned char nul = 0, lone_cr = 0, shift_out = 0;
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        nul |= bytes[i] == '\0';
+        lone_cr |= (bytes[i] == '\r') & (bytes[i + 1] != '\n');
+        shift_out |= bytes[i] == '\x0e';
+    }
+    unsigned char last = bytes[size - 1];
+    return {nul != 0 || last == '\0', lone_cr != 0 || last == '\r',
+            shift_out != 0 || last == '\x0e'};
+}
+
 }  // namespace
 
-std::unique_ptr<TextInput> TextInput::open(const char* path, std::size_t chunk_size) {
+std::unique_ptr<TextInput> TextInput::open(const char* path, std::size_t read_size) {
     std::FILE* file = open_input_file(path);
     if (file == nullptr) return nullptr;
-    return adopt(file, path, chunk_size);
+    return adopt(file, path, read_size);
 }
 
 std::unique_ptr<TextInput> TextInput::adopt(std::FILE* file, const char* path,
-                                            std::size_t chunk_size) {
-    std::unique_ptr<char[]> chunk(new (std::nothrow) char[chunk_size]);
-    if (chunk == nullptr) fail_out_of_memory();
-    std::unique_ptr<TextInput> input(new TextInput(file, path, std::move(chunk), chunk_size));
-    input->read_lead();
-    return input;
+                                            std::size_t read_size) {
+    return std::unique_ptr<TextInput>(new TextInput(file, path, read_size));
 }
-
-TextInput::TextInput(std::FILE* file, const char* path, std::unique_ptr<char[]> chunk,
-                     std::size_t size)
-    : file_(file), path_(path), chunk_(std::move(chunk)), chunk_size_(size) {}
 
 TextInput::~TextInput() { std::fclose(file_); }
 
-// The first bytes tell what kind of text the file holds.
-void TextInput::read_lead() {
-    lead_size_ = std::fread(lead_, 1, sizeof lead_, file_);
-    if (std::ferror(file_)) failed_ = data_over_ = true;
-    std::string_view lead(lead_, lead_size_);
+bool TextInput::load() {
+    if (load_ == Load::not_yet) {
+        load_ = read_whole_file() ? Load::done : Load::failed;
+        if (load_ == Load::done) find_data();
+    }
+    return load_ == Load::done;
+}
+
+// Into one block, sized to the file where its size is known: lines are then views into
+// it, and nothing is copied twice.
+bool TextInput::read_whole_file() {
+    // One byte to spare, so that the read that finds the end finds it without a new block.
+    std::size_t capacity = std::max<std::size_t>(input_size_hint(file_) + 1, 4096);
+    bytes_ = static_cast<char*>(allocate_forever(capacity, 1));
+    for (;;) {
+        std::size_t wanted = std::min(read_size_, capacity - size_);
+        std::size_t got = std::fread(bytes_ + size_, 1, wanted, file_);
+        size_ += got;
+        if (std::ferror(file_)) return false;
+        if (got < wanted) return true;
+        if (size_ == capacity) {
+            // A file that grew, or a pipe: a block twice the size takes what was read.
+            char* larger = static_cast<char*>(allocate_forever(2 * capacity, 1));
+            bytes_ = static_cast<char*>(std::memcpy(larger, bytes_, size_));
+            capacity *= 2;
+        }
+    }
+}
+
+// Applies the rules that concern the whole file: the byte-order marks, Ctrl-Z, lone CRs
+// (CRs before a line feed are left to read_line), and what the text is.
+void TextInput::find_data() {
+    std::string_view lead(bytes_, std::min<std::size_t>(size_, 3));
     utf16_ = lead.starts_with("\xff\xfe") || lead.starts_with("\xfe\xff");
-    if (lead == "\xef\xbb\xbf") lead_size_ = 0;
+    next_ = bytes_ + (lead == "\xef\xbb\xbf" ? 3 : 0);
+    end_ = bytes_ + size_;
+    if (auto* ctrl_z = static_cast<char*>(std::memchr(next_, kCtrlZ, end_ - next_))) end_ = ctrl_z;
+    Oddities oddities = find_oddities(next_, end_ - next_);
+    if (oddities.lone_cr) end_ = next_ + drop_carriage_returns(next_, end_ - next_);
+    may_hold_nul_ = oddities.nul;
+    may_hold_shift_out_ = oddities.shift_out;
+    Utf8Check check;
+    check.feed({next_, static_cast<std::size_t>(end_ - next_)});
+    utf8_ = check.beyond_ascii() && check.well_formed();
 }
 
-// Reads up to size bytes of the file, the kept-back first bytes first.
-std::size_t TextInput::fetch(char* into, std::size_t size) {
-    std::size_t taken = std::min(size, lead_size_ - lead_used_);
-    std::memcpy(into, lead_ + lead_used_, taken);
-    lead_used_ += taken;
-    if (taken < size) taken += std::fread(into + taken, 1, size - taken, file_);
-    return taken;
-}
+bool TextInput::utf16() { return load() && utf16_; }
 
-// Loads the next chunk of data; false when there is none, or the file failed.
-bool TextInput::refill() {
-    begin_ = end_ = 0;
-    while (end_ == 0 && !data_over_) {
-        std::size_t size = fetch(chunk_.get(), chunk_size_);
-        if (std::ferror(file_)) {
-            failed_ = data_over_ = true;
-            return false;
-        }
-        if (size < chunk_size_) data_over_ = true;
-        if (auto* ctrl_z = static_cast<char*>(std::memchr(chunk_.get(), kCtrlZ, size))) {
-            size = ctrl_z - chunk_.get();
-            data_over_ = true;
-        }
-        end_ = drop_carriage_returns(chunk_.get(), size);
-        utf8_.feed({chunk_.get(), end_});
-    }
-    return end_ != 0;
-}
+bool TextInput::holds_utf8_text() { return load() && utf8_; }
 
-LineRead TextInput::read_line(char* line) {
-    std::size_t length = 0;
-    while (length < kMaxLineLength) {
-        if (begin_ == end_ && !refill()) break;
-        const char* start = chunk_.get() + begin_;
-        std::size_t available = std::min(kMaxLineLength - length, end_ - begin_);
-        const char* newline = static_cast<const char*>(std::memchr(start, '\n', available));
-        std::size_t taken = newline ? newline - start + 1 : available;
-        std::memcpy(line + length, start, taken);
-        length += taken;
-        begin_ += taken;
-        if (newline) {
-            ++lines_read_;
-            line[length] = '\0';
-            return LineRead::line;
-        }
-    }
-    if (failed_) return LineRead::failed;
-    if (length < kMaxLineLength) {
-        // The data ended before a line feed, as a stream's end-of-file indicator records.
+bool TextInput::may_hold_shift_out() { return load() && may_hold_shift_out_; }
+
+LineRead TextInput::read_line(std::string_view& line) {
+    if (!load()) return LineRead::failed;
+    if (next_ == end_) {
         at_end_ = true;
-        if (length == 0) return LineRead::end_of_data;
-        line[length] = '\0';
-        return LineRead::line;
+        return LineRead::end_of_data;
     }
-    line[length] = '\0';
-    // A full line is fine when its line feed or the end of the data follows it.
-    if (begin_ == end_ && !refill()) return failed_ ? LineRead::failed : LineRead::line;
-    return chunk_[begin_] == '\n' ? LineRead::line : LineRead::too_long;
+    char* const start = next_;
+    auto* newline = static_cast<char*>(std::memchr(start, '\n', end_ - start));
+    const bool crlf = newline != nullptr && newline != start && newline[-1] == '\r';
+    const std::size_t characters = (newline != nullptr ? newline : end_) - start - crlf;
+    std::size_t kept;
+    if (characters > kMaxLineLength) return LineRead::too_long;
+    if (characters == kMaxLineLength) {
+        // A full line stands without its line feed, which the next read finds alone; as
+        // with fgets, the end of the data is noticed by that read, too.
+        kept = characters;
+        next_ = start + characters;
+    } else if (newline != nullptr) {
+        // The line feed takes its CR's place, so that the line lies in one piece.
+        if (crlf) newline[-1] = '\n';
+        kept = characters + 1;
+        next_ = newline + 1;
+        ++lines_read_;
+    } else {
+        kept = characters;
+        next_ = end_;
+        at_end_ = true;
+    }
+    line = {start, kept};
+    if (may_hold_nul_) line = line.substr(0, line.find('\0'));
+    return LineRead::line;
 }
 
 void TextOutput::write(std::string_view text) {
@@ -132,16 +162,14 @@ void TextOutput::write(std::string_view text) {
     }
 }
 
-void TextOutput::put(const char* data, std::size_t size) {
-    if (size > buffer_.size() - used_) {
-        drain();
-        if (size >= buffer_.size()) {
-            if (!failed_ && !sink_.put({data, size})) failed_ = true;
-            return;
-        }
+void TextOutput::put_through(const char* data, std::size_t size) {
+    drain();
+    if (size >= buffer_.size()) {
+        if (!failed_ && !sink_.put({data, size})) failed_ = true;
+        return;
     }
-    std::memcpy(buffer_.data() + used_, data, size);
-    used_ += size;
+    std::memcpy(buffer_.data(), data, size);
+    used_ = size;
 }
 
 void TextOutput::drain() {

@@ -4,11 +4,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
-
-#include "utf8_check.h"
 
 // A line holds at most this many characters; its line feed is kept when it fits.
 inline constexpr std::size_t kMaxLineLength = 10000;
@@ -17,31 +16,33 @@ inline constexpr std::size_t kLineBufferSize = 10004;
 
 enum class LineRead {
     line,         // a line was delivered
-    end_of_data,  // nothing was left; the buffer is untouched
+    end_of_data,  // nothing was left; the line is untouched
     too_long,     // the line holds more than kMaxLineLength characters
     failed,       // the file could not be read
 };
 
 // Reads a file by the listing format's rules: a UTF-8 byte-order mark at its start is
 // dropped, every CR is dropped, the first Ctrl-Z ends the data, and lines are read like
-// fgets with a capacity of kMaxLineLength + 1.
+// fgets with a capacity of kMaxLineLength + 1. The file is read whole at the first
+// request, into memory that lives as long as the process, and lines are views into it.
 class TextInput {
 public:
-    static constexpr std::size_t kDefaultChunkSize = 1 << 20;
+    static constexpr std::size_t kDefaultReadSize = std::size_t{1} << 26;
 
     // Opens path for reading; returns nothing when it cannot be opened.
     static std::unique_ptr<TextInput> open(const char* path,
-                                           std::size_t chunk_size = kDefaultChunkSize);
-    // Reads file, already open in binary mode, under the name path; closes it when done.
+                                           std::size_t read_size = kDefaultReadSize);
+    // Reads file, already open in binary mode, under the name path, read_size bytes at a
+    // time; closes it when done.
     static std::unique_ptr<TextInput> adopt(std::FILE* file, const char* path,
-                                            std::size_t chunk_size = kDefaultChunkSize);
+                                            std::size_t read_size = kDefaultReadSize);
     ~TextInput();
     TextInput(const TextInput&) = delete;
     TextInput& operator=(const TextInput&) = delete;
 
-    // Reads the next line into line (kLineBufferSize bytes), NUL-terminated, with its
-    // line feed when one ended it. At end of data the buffer is left as it was.
-    LineRead read_line(char* line);
+    // Reads the next line: its text up to its first NUL, with its line feed when one
+    // ended it and no NUL came first. At the end of the data, line is left as it was.
+    LineRead read_line(std::string_view& line);
 
     // True once a read has found no more data, or delivered a last line without a
     // line feed: the stream's end-of-file indicator.
@@ -49,31 +50,32 @@ public:
     // The number of line feeds read so far.
     unsigned long lines_read() const { return lines_read_; }
     // The file begins with a UTF-16 byte-order mark: it is no listing file to read.
-    bool utf16() const { return utf16_; }
-    // Once at the end: the data holds characters beyond ASCII, all of it well-formed UTF-8.
-    bool holds_utf8_text() const { return utf8_.beyond_ascii() && utf8_.well_formed(); }
+    bool utf16();
+    // The data holds characters beyond ASCII, all of it well-formed UTF-8.
+    bool holds_utf8_text();
+    // False when the data surely holds no 0x0E byte.
+    bool may_hold_shift_out();
     const char* path() const { return path_; }
 
 private:
-    TextInput(std::FILE* file, const char* path, std::unique_ptr<char[]> chunk, std::size_t size);
-    void read_lead();
-    std::size_t fetch(char* into, std::size_t size);
-    bool refill();
+    TextInput(std::FILE* file, const char* path, std::size_t read_size)
+        : file_(file), path_(path), read_size_(read_size) {}
+    bool load();
+    bool read_whole_file();
+    void find_data();
+    LineRead read_long_line(char* start, char* line_end, std::string_view& line);
 
     std::FILE* file_;
     const char* path_;
-    std::unique_ptr<char[]> chunk_;
-    std::size_t chunk_size_;
-    std::size_t begin_ = 0;  // next unread byte of the chunk
-    std::size_t end_ = 0;    // end of the chunk's data, CRs already dropped
-    bool data_over_ = false;
-    bool failed_ = false;
+    std::size_t read_size_;
+    enum class Load { not_yet, done, failed } load_ = Load::not_yet;
+    char* bytes_ = nullptr;  // the whole file
+    std::size_t size_ = 0;
+    char* next_ = nullptr;  // the data not read yet, up to end_: the first Ctrl-Z
+    char* end_ = nullptr;
+    bool utf16_ = false, utf8_ = false, may_hold_nul_ = false, may_hold_shift_out_ = false;
     bool at_end_ = false;
     unsigned long lines_read_ = 0;
-    char lead_[3];  // the file's first bytes, kept back until they are known not to be a mark
-    std::size_t lead_size_ = 0, lead_used_ = 0;
-    bool utf16_ = false;
-    Utf8Check utf8_;
 };
 
 // Where a TextOutput's bytes go.
@@ -103,11 +105,21 @@ public:
     TextOutput(ByteSink& sink, std::span<char> buffer) : sink_(sink), buffer_(buffer) {}
 
     void write(std::string_view text);
+    // The same for text that holds no line feed, without looking for one.
+    void write_without_line_feeds(std::string_view text) { put(text.data(), text.size()); }
     // Hands the buffered bytes to the sink; false once any write failed.
     bool flush();
 
 private:
-    void put(const char* data, std::size_t size);
+    void put(const char* data, std::size_t size) {
+        if (size <= buffer_.size() - used_) {
+            std::memcpy(buffer_.data() + used_, data, size);
+            used_ += size;
+        } else {
+            put_through(data, size);
+        }
+    }
+    void put_through(const char* data, std::size_t size);
     void drain();
 
     ByteSink& sink_;

@@ -1,16 +1,22 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
+#include "large_memory.h"
 #include "listings.h"
 #include "messages.h"
 
 namespace {
 
-unsigned char fold(unsigned char byte) {
+unsigned char fold(char c) {
+    auto byte = static_cast<unsigned char>(c);
     return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
 }
 
@@ -23,19 +29,33 @@ struct SortItem {
 
 constexpr std::size_t kKeyBytes = sizeof(std::uint64_t);
 
+// Eight bytes, the first as the highest, with the ASCII lower-case letters among them
+// made upper case, all at once.
+std::uint64_t fold_eight(const char* bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    std::uint64_t low_seven = word & ~kHighBits;
+    std::uint64_t from_a = low_seven + (0x80 - 'a') * kOnes;      // high bit: at least 'a'
+    std::uint64_t past_z = low_seven + (0x80 - 'z' - 1) * kOnes;  // high bit: beyond 'z'
+    std::uint64_t lower_case = from_a & ~past_z & ~word & kHighBits;
+    return word - (lower_case >> 2);  // 0x80 >> 2 is the 0x20 between the cases
+}
+
 // The folded bytes of title from depth on, zeros past its end, as a number that orders
 // as the bytes do. The title must not end before depth.
-std::uint64_t key_at(const char* title, std::size_t depth) {
-    auto* byte = reinterpret_cast<const unsigned char*>(title) + depth;
+std::uint64_t key_at(std::string_view title, std::size_t depth) {
+    if (title.size() >= depth + kKeyBytes) return fold_eight(title.data() + depth);
     std::uint64_t key = 0;
-    for (std::size_t i = 0; i < kKeyBytes; ++i) {
-        key <<= 8;
-        if (*byte != '\0') key |= fold(*byte++);
+    for (std::size_t i = depth; i < depth + kKeyBytes; ++i) {
+        key = key << 8 | (i < title.size() ? fold(title[i]) : 0);
     }
     return key;
 }
 
-// Folded title bytes are never zero, so a key ending in a zero byte holds the title's end.
+// A title's bytes are never zero (a NUL ends it), so a key ending in a zero byte holds the
+// title's end.
 bool holds_title_end(std::uint64_t key) { return (key & 0xff) == 0; }
 
 // Turns counts of each byte value into the positions where each value's run starts.
@@ -86,23 +106,46 @@ void sort_keyed_titles(SortItem* items, std::size_t count, std::size_t depth, So
 // Sorts items whose titles agree in their first depth folded bytes, by the rest of them,
 // eight bytes at a time; equal titles keep their order.
 void sort_titles(SortItem* items, std::size_t count, std::size_t depth, SortItem* scratch) {
-    constexpr std::size_t kLookAhead = 8;
+    // The items are in key order, their listings and titles anywhere in memory: each
+    // listing is asked for well ahead, and its title once the listing has arrived.
+    constexpr std::size_t kListingAhead = 16, kTitleAhead = 8;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kLookAhead < count)
-            __builtin_prefetch(items[i + kLookAhead].listing->title + depth);
+        if (i + kListingAhead < count) __builtin_prefetch(items[i + kListingAhead].listing);
+        if (i + kTitleAhead < count) {
+            __builtin_prefetch(items[i + kTitleAhead].listing->title.data() + depth);
+        }
         items[i].key = key_at(items[i].listing->title, depth);
     }
     sort_keyed_titles(items, count, depth, scratch);
 }
 
-// The highest byte of key_at(title, 0).
+// The highest byte of key_at(title, 0); titles are never empty.
 std::size_t first_key_byte(const Listing* listing) { return fold(listing->title[0]); }
+
+// Sorts the groups from first to last, each on its own: their titles begin with different
+// bytes, so they are already in order among themselves.
+void sort_groups(SortItem* items, const std::array<std::size_t, 256>& group_starts,
+                 const std::array<std::size_t, 256>& group_ends, std::size_t first,
+                 std::size_t last, SortItem* scratch) {
+    for (std::size_t group = first; group < last; ++group) {
+        std::size_t size = group_ends[group] - group_starts[group];
+        sort_keyed_titles(items + group_starts[group], size, 0, scratch);
+    }
+}
+
+// The first group of the upper half of the items.
+std::size_t middle_group(const std::array<std::size_t, 256>& group_starts, std::size_t count) {
+    std::size_t group = 0;
+    while (group < 256 && group_starts[group] < count / 2) ++group;
+    return group;
+}
 
 }  // namespace
 
-int compare_titles(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char folded_a = fold(*a), folded_b = fold(*b);
+int compare_titles(std::string_view a, std::string_view b) {
+    for (std::size_t i = 0;; ++i) {
+        unsigned char folded_a = i < a.size() ? fold(a[i]) : 0;
+        unsigned char folded_b = i < b.size() ? fold(b[i]) : 0;
         if (folded_a != folded_b || folded_a == '\0') return folded_a - folded_b;
     }
 }
@@ -119,19 +162,30 @@ void sort_listings() {
     }
     std::size_t largest_group = *std::max_element(group_starts.begin(), group_starts.end());
     counts_to_starts(group_starts);
-    std::unique_ptr<SortItem[]> items(new (std::nothrow) SortItem[count]);
-    std::unique_ptr<SortItem[]> scratch(new (std::nothrow) SortItem[largest_group]);
-    if (items == nullptr || scratch == nullptr) fail_out_of_memory();
+    LargeArray<SortItem> items(count), scratch(largest_group), helper_scratch(largest_group);
+    if (items.empty() || scratch.empty() || helper_scratch.empty()) fail_out_of_memory();
 
     std::array<std::size_t, 256> group_ends = group_starts;
     for (ListingNode* node = listing_head; node->listing != nullptr; node = node->next) {
         items[group_ends[first_key_byte(node->listing)]++] = {key_at(node->listing->title, 0),
                                                               node->listing};
     }
-    for (std::size_t group = 0; group < 256; ++group) {
-        std::size_t size = group_ends[group] - group_starts[group];
-        sort_keyed_titles(items.get() + group_starts[group], size, 0, scratch.get());
+    // A second thread sorts the groups of the upper half while this one sorts the lower
+    // half; it is joined before anything reads the order. Where no thread can be started,
+    // this one sorts them all.
+    std::size_t middle = middle_group(group_starts, count);
+    auto sort_upper_half = [&] {
+        sort_groups(items.get(), group_starts, group_ends, middle, 256, helper_scratch.get());
+    };
+    std::thread helper;
+    try {
+        helper = std::thread(sort_upper_half);
+    } catch (const std::system_error&) {
+        sort_upper_half();
     }
+    sort_groups(items.get(), group_starts, group_ends, 0, middle, scratch.get());
+    if (helper.joinable()) helper.join();
+
     SortItem* item = items.get();
     for (ListingNode* node = listing_head; node->listing != nullptr; node = node->next) {
         node->listing = (item++)->listing;

@@ -11,7 +11,7 @@ namespace {
 
 struct Read {
     LineRead result;
-    std::string line;  // the buffer's text after the read, up to its first NUL
+    std::string line;  // the line's text after the read
     bool at_end;
     bool operator==(const Read&) const = default;
 };
@@ -21,21 +21,21 @@ std::ostream& operator<<(std::ostream& out, const Read& read) {
                << ", " << read.at_end << "}";
 }
 
-// Reads until the data ends or a read fails, through one buffer as the program does.
-std::vector<Read> read_all(const std::string& bytes, std::size_t chunk_size) {
+// Reads until the data ends or a read fails, through one view as the program does.
+std::vector<Read> read_all(const std::string& bytes, std::size_t read_size) {
     TempDir dir;
     dir.write("in", bytes);
-    auto input = TextInput::open(dir.file("in").c_str(), chunk_size);
+    auto input = TextInput::open(dir.file("in").c_str(), read_size);
     std::vector<Read> reads;
-    std::vector<char> line(kLineBufferSize, '\0');
+    std::string_view line;
     for (;;) {
-        LineRead result = input->read_line(line.data());
-        reads.push_back({result, line.data(), input->at_end()});
+        LineRead result = input->read_line(line);
+        reads.push_back({result, std::string(line), input->at_end()});
         if (result != LineRead::line || input->at_end()) return reads;
     }
 }
 
-const std::size_t kChunkSizes[] = {1, 2, 3, 7, 4096, TextInput::kDefaultChunkSize};
+const std::size_t kReadSizes[] = {1, 2, 3, 7, 4096, TextInput::kDefaultReadSize};
 
 struct ReadCase {
     std::string name;
@@ -65,9 +65,9 @@ TEST(TextInput, FollowsTheTextRules) {
          {{line, "\t \x0e\xff\x80\n", false}, {end, "\t \x0e\xff\x80\n", true}}},
     };
     for (const ReadCase& c : cases) {
-        for (std::size_t chunk_size : kChunkSizes) {
-            SCOPED_TRACE(c.name + ", chunk " + std::to_string(chunk_size));
-            EXPECT_EQ(read_all(c.bytes, chunk_size), c.reads);
+        for (std::size_t read_size : kReadSizes) {
+            SCOPED_TRACE(c.name + ", read size " + std::to_string(read_size));
+            EXPECT_EQ(read_all(c.bytes, read_size), c.reads);
         }
     }
 }
@@ -86,21 +86,21 @@ TEST(TextInput, LineOfMaximumLengthLeavesItsLineFeedAlone) {
          {{line, full, false}, {end, full, true}}},
     };
     for (const ReadCase& c : cases) {
-        for (std::size_t chunk_size : {std::size_t{7}, std::size_t{4096}, kMaxLineLength}) {
-            SCOPED_TRACE(c.name + ", chunk " + std::to_string(chunk_size));
-            EXPECT_EQ(read_all(c.bytes, chunk_size), c.reads);
+        for (std::size_t read_size : {std::size_t{7}, std::size_t{4096}, kMaxLineLength}) {
+            SCOPED_TRACE(c.name + ", read size " + std::to_string(read_size));
+            EXPECT_EQ(read_all(c.bytes, read_size), c.reads);
         }
     }
 }
 
 TEST(TextInput, RefusesLongerLinesAndCountsTheLinesBefore) {
     const std::string too_long = "a\r\n\r\nb\n" + std::string(kMaxLineLength, 'x') + "y\n";
-    for (std::size_t chunk_size : kChunkSizes) {
-        SCOPED_TRACE(chunk_size);
+    for (std::size_t read_size : kReadSizes) {
+        SCOPED_TRACE(read_size);
         TempDir dir;
         dir.write("in", too_long);
-        auto input = TextInput::open(dir.file("in").c_str(), chunk_size);
-        char line[kLineBufferSize];
+        auto input = TextInput::open(dir.file("in").c_str(), read_size);
+        std::string_view line;
         for (int i = 0; i < 3; ++i) ASSERT_EQ(input->read_line(line), LineRead::line);
         EXPECT_EQ(input->read_line(line), LineRead::too_long);
         EXPECT_EQ(input->lines_read(), 3u);
@@ -123,21 +123,21 @@ TEST(TextInput, DropsAByteOrderMarkOnlyAtTheStart) {
         {"part of a mark is text", "\xef\xbb", {{line, "\xef\xbb", true}}},
     };
     for (const ReadCase& c : cases) {
-        for (std::size_t chunk_size : kChunkSizes) {
-            SCOPED_TRACE(c.name + ", chunk " + std::to_string(chunk_size));
-            EXPECT_EQ(read_all(c.bytes, chunk_size), c.reads);
+        for (std::size_t read_size : kReadSizes) {
+            SCOPED_TRACE(c.name + ", read size " + std::to_string(read_size));
+            EXPECT_EQ(read_all(c.bytes, read_size), c.reads);
         }
     }
 }
 
 // Reads all of bytes and tells whether the text read is UTF-8 beyond ASCII.
-bool read_as_utf8(const std::string& bytes, std::size_t chunk_size) {
+bool read_as_utf8(const std::string& bytes, std::size_t read_size) {
     TempDir dir;
     dir.write("in", bytes);
-    auto input = TextInput::open(dir.file("in").c_str(), chunk_size);
-    std::vector<char> line(kLineBufferSize);
+    auto input = TextInput::open(dir.file("in").c_str(), read_size);
+    std::string_view line;
     while (!input->at_end()) {
-        if (input->read_line(line.data()) != LineRead::line) break;
+        if (input->read_line(line) != LineRead::line) break;
     }
     return input->holds_utf8_text();
 }
@@ -160,9 +160,9 @@ TEST(TextInput, TellsWhetherTheTextIsUtf8) {
         {"character cut by Ctrl-Z", "\xc3\xa9\n\xe2\x82\x1a\xac", false},
     };
     for (const auto& c : cases) {
-        for (std::size_t chunk_size : kChunkSizes) {
-            SCOPED_TRACE(c.name + ", chunk " + std::to_string(chunk_size));
-            EXPECT_EQ(read_as_utf8(c.bytes, chunk_size), c.utf8);
+        for (std::size_t read_size : kReadSizes) {
+            SCOPED_TRACE(c.name + ", read size " + std::to_string(read_size));
+            EXPECT_EQ(read_as_utf8(c.bytes, read_size), c.utf8);
         }
     }
 }
@@ -187,7 +187,7 @@ TEST(TextInput, OpenFailsOnlyWhenThePathCannotBeOpened) {
     EXPECT_EQ(TextInput::open(dir.file("missing").c_str()), nullptr);
     auto folder = TextInput::open(utf8_name(dir.path()).c_str());
     ASSERT_NE(folder, nullptr);
-    char line[kLineBufferSize];
+    std::string_view line;
     EXPECT_EQ(folder->read_line(line), LineRead::failed);
 }
 

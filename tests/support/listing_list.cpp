@@ -8,10 +8,12 @@
 
 void make_list(const std::vector<Fields>& listings) {
     listing_text_is_utf8 = false;
+    listing_text_may_hold_shift_out = true;
     listing_head = listing_tail = new ListingNode{};
     for (const Fields& f : listings) {
-        listing_tail->listing =
-            new Listing{strdup(f[0].c_str()), strdup(f[1].c_str()), strdup(f[2].c_str())};
+        // The fields' text lives as long as the list, as the text read does.
+        auto* text = new Fields(f);
+        listing_tail->listing = new Listing{(*text)[0], (*text)[1], (*text)[2]};
         listing_tail = listing_tail->next = new ListingNode{};
     }
 }
@@ -21,7 +23,7 @@ std::vector<Fields> listed() {
     ListingNode* node = listing_head;
     for (; node->listing != nullptr; node = node->next) {
         const Listing& l = *node->listing;
-        fields.push_back({l.title, l.address, l.description});
+        fields.push_back({std::string(l.title), std::string(l.address), std::string(l.description)});
     }
     EXPECT_EQ(node->next, nullptr);
     EXPECT_EQ(node, listing_tail);

@@ -1,0 +1,8 @@
+// Large pages on Windows need a privilege that users lack: plain memory, the portable way.
+#include <cstdlib>
+
+#include "large_memory.h"
+
+void* allocate_large(std::size_t size) { return std::malloc(size != 0 ? size : 1); }
+
+void release_large(void* block, std::size_t) { std::free(block); }
