@@ -27,9 +27,10 @@ std::size_t drop_carriage_returns(char* data, std::size_t size) {
 }
 
 struct Oddities {
-    bool nul = false;        // a NUL byte, which cuts its line's text
-    bool lone_cr = false;    // a CR that is not the first half of a CR LF
-    bool shift_out = false;  // a 0x0E byte, which cuts a field on the page
+    bool nul = false;           // a NUL byte, which cuts its line's text
+    bool lone_cr = false;       // a CR that is not the first half of a CR LF
+    bool shift_out = false;     // a 0x0E byte, which cuts a field on the page
+    bool beyond_ascii = false;  // a byte of 0x80 or above, which may be UTF-8
 };
 
 // One pass, written so that the compiler does it sixteen bytes at a time; most files have
@@ -37,15 +38,16 @@ struct Oddities {
 Oddities find_oddities(const char* text, std::size_t size) {
     if (size == 0) return {};
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    unsigned char nul = 0, lone_cr = 0, shift_out = 0;
+    unsigned char nul = 0, lone_cr = 0, shift_out = 0, high_bits = 0;
     for (std::size_t i = 0; i + 1 < size; ++i) {
         nul |= bytes[i] == '\0';
         lone_cr |= (bytes[i] == '\r') & (bytes[i + 1] != '\n');
         shift_out |= bytes[i] == '\x0e';
+        high_bits |= bytes[i];
     }
     unsigned char last = bytes[size - 1];
     return {nul != 0 || last == '\0', lone_cr != 0 || last == '\r',
-            shift_out != 0 || last == '\x0e'};
+            shift_out != 0 || last == '\x0e', ((high_bits | last) & 0x80) != 0};
 }
 
 }  // namespace
@@ -104,9 +106,11 @@ void TextInput::find_data() {
     if (oddities.lone_cr) end_ = next_ + drop_carriage_returns(next_, end_ - next_);
     may_hold_nul_ = oddities.nul;
     may_hold_shift_out_ = oddities.shift_out;
-    Utf8Check check;
-    check.feed({next_, static_cast<std::size_t>(end_ - next_)});
-    utf8_ = check.beyond_ascii() && check.well_formed();
+    if (oddities.beyond_ascii) {
+        Utf8Check check;
+        check.feed({next_, static_cast<std::size_t>(end_ - next_)});
+        utf8_ = check.well_formed();
+    }
 }
 
 bool TextInput::utf16() { return load() && utf16_; }

@@ -112,6 +112,7 @@ public:
 
 private:
     void put(const char* data, std::size_t size) {
+        if (size == 0) return;  // an empty field's text may be no pointer at all
         if (size <= buffer_.size() - used_) {
             std::memcpy(buffer_.data() + used_, data, size);
             used_ += size;
