@@ -111,16 +111,21 @@ Result measure(const fs::path& folder, std::size_t count, int runs, bool everyth
         fs::remove(page + ".html");
         return run({BRINDLE_PATH, input, page}, "/dev/null");
     };
+    // Each program writes a new file, as brindle does: emptying an old one costs time too.
+    auto fresh = [&](const std::string& path) {
+        fs::remove(path);
+        return path;
+    };
     for (int i = 0; i < runs; ++i) {
-        cat.push_back(run({"/bin/cat", input}, copy).seconds);
+        cat.push_back(run({"/bin/cat", input}, fresh(copy)).seconds);
         Measure measure = run_brindle();
         brindle.push_back(measure.seconds);
         peaks.push_back(measure.peak_bytes);
         if (!everything) continue;
-        dd.push_back(
-            run({"/bin/dd", "if=" + input, "of=" + copy, "bs=1M", "status=none"}, "/dev/null")
-                .seconds);
-        pipeline.push_back(run({"/bin/sh", "-c", kPipeline, input}, copy).seconds);
+        dd.push_back(run({"/bin/dd", "if=" + input, "of=" + fresh(copy), "bs=1M", "status=none"},
+                         "/dev/null")
+                         .seconds);
+        pipeline.push_back(run({"/bin/sh", "-c", kPipeline, input}, fresh(copy)).seconds);
         memory_floor.push_back(touch_memory(static_cast<std::size_t>(measure.peak_bytes)));
         free_much_memory();
         after_free.push_back(run_brindle().seconds);
