@@ -62,4 +62,17 @@ TEST(WritePage, WritesOneEntryPerListingInListOrder) {
               kHeader + "<A HREF=\"b\">B</A> 2<DT>\r\n<A HREF=\"a\">A</A><DT>\r\n" + kFooter);
 }
 
+TEST(WritePage, WritesManyEntriesInListOrder) {
+    // Enough entries for the writer to share them out in several blocks.
+    std::vector<Fields> listings;
+    std::string entries;
+    for (int i = 0; i < 20000; ++i) {
+        std::string n = std::to_string(i);
+        listings.push_back({"T" + n + "\n", "a" + n + "\n", i % 7 == 0 ? "*\n" : "d" + n + "\n"});
+        entries +=
+            "<A HREF=\"a" + n + "\">T" + n + "</A>" + (i % 7 == 0 ? "" : " d" + n) + "<DT>\r\n";
+    }
+    EXPECT_TRUE(written_page(listings) == kHeader + entries + kFooter);
+}
+
 }  // namespace

@@ -1,0 +1,180 @@
+#include "page_entries.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "listings.h"
+
+namespace {
+
+constexpr std::size_t kBlockEntries = 4096;
+constexpr int kLookAhead = 32;
+constexpr std::size_t kHelperBufferSize = 1 << 16;
+
+// A field reaches the page up to its line feed, which can only be its last byte, or up to
+// a 0x0E byte; most files have none to look for.
+std::string_view cut(std::string_view field) {
+    if (field.ends_with('\n')) field.remove_suffix(1);
+    return listing_text_may_hold_shift_out ? field.substr(0, field.find('\x0e')) : field;
+}
+
+void write_entry(TextOutput& page, const Listing& listing) {
+    page.write_without_line_feeds("<A HREF=\"");
+    page.write_without_line_feeds(cut(listing.address));
+    page.write_without_line_feeds("\">");
+    page.write_without_line_feeds(cut(listing.title));
+    page.write_without_line_feeds("</A>");
+    if (!listing.description.starts_with('*')) {
+        page.write_without_line_feeds(" ");
+        page.write_without_line_feeds(cut(listing.description));
+    }
+    page.write("<DT>\n");
+}
+
+ListingNode* skip(ListingNode* node, std::size_t count) {
+    for (; count > 0 && node->listing != nullptr; --count) node = node->next;
+    return node;
+}
+
+// Writes the entries of up to kBlockEntries listings from first on; returns the node after
+// them. The listings lie in memory in file order and are written in title order, so nearly
+// every one is a wait for memory. Asking for each listing some entries ahead, and for its
+// fields' text half as far ahead, once the listing is there, lets that memory arrive while
+// earlier entries are written.
+ListingNode* write_block(TextOutput& out, ListingNode* first) {
+    ListingNode* listing_ahead = skip(first, kLookAhead);
+    ListingNode* text_ahead = skip(first, kLookAhead / 2);
+    ListingNode* node = first;
+    for (std::size_t i = 0; i < kBlockEntries && node->listing != nullptr; ++i) {
+        if (listing_ahead->listing != nullptr) {
+            __builtin_prefetch(listing_ahead->listing);
+            listing_ahead = listing_ahead->next;
+        }
+        if (const Listing* listing = text_ahead->listing) {
+            __builtin_prefetch(listing->title.data());
+            __builtin_prefetch(listing->address.data());
+            __builtin_prefetch(listing->description.data());
+            text_ahead = text_ahead->next;
+        }
+        write_entry(out, *node->listing);
+        node = node->next;
+    }
+    return node;
+}
+
+class StringSink final : public ByteSink {
+public:
+    explicit StringSink(std::string& text) : text_(text) {}
+    bool put(std::span<const char> data) override {
+        text_.append(data.data(), data.size());
+        return true;
+    }
+
+private:
+    std::string& text_;
+};
+
+// The odd blocks of entries, written by a second thread into memory while the first
+// writes the even ones to the page, at most two blocks ahead of it.
+class OddBlocks {
+public:
+    // The second thread's work: every odd block, in turn.
+    void write_all() {
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[kHelperBufferSize]);
+        ListingNode* node = listing_head;
+        for (std::size_t block = 0; node->listing != nullptr; ++block) {
+            if (block % 2 == 0) {
+                node = skip(node, kBlockEntries);
+                continue;
+            }
+            std::string& text = wait_for_free_slot(block);
+            try {
+                StringSink sink(text);
+                TextOutput out(sink, {buffer.get(), buffer ? kHelperBufferSize : 0});
+                node = write_block(out, node);
+                out.flush();
+            } catch (const std::bad_alloc&) {
+                return give_up();
+            }
+            hand_over(block);
+        }
+    }
+
+    // The text of an odd block, or nothing once the second thread gave up for lack of
+    // memory; the caller then writes the block itself.
+    const std::string* wait_for(std::size_t block) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return ready_[slot(block)] == block || gave_up_; });
+        return ready_[slot(block)] == block ? &texts_[slot(block)] : nullptr;
+    }
+
+    // The block's text has been written; its room may take the next one.
+    void release(std::size_t block) {
+        std::lock_guard lock(mutex_);
+        texts_[slot(block)].clear();
+        ready_[slot(block)] = kNone;
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+    static std::size_t slot(std::size_t block) { return block / 2 % 2; }
+
+    std::string& wait_for_free_slot(std::size_t block) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return ready_[slot(block)] == kNone; });
+        return texts_[slot(block)];
+    }
+
+    void hand_over(std::size_t block) {
+        std::lock_guard lock(mutex_);
+        ready_[slot(block)] = block;
+        changed_.notify_all();
+    }
+
+    void give_up() {
+        std::lock_guard lock(mutex_);
+        gave_up_ = true;
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::array<std::string, 2> texts_;
+    std::array<std::size_t, 2> ready_ = {kNone, kNone};
+    bool gave_up_ = false;
+};
+
+}  // namespace
+
+// Writing an entry is mostly waiting for memory, so two threads share it: a second thread
+// starts here, writes every odd block of entries into memory, and is joined before this
+// returns. Where no thread can be started, this one writes every block.
+void write_entries(TextOutput& page) {
+    OddBlocks odd_blocks;
+    std::thread helper;
+    try {
+        helper = std::thread([&] { odd_blocks.write_all(); });
+    } catch (const std::system_error&) {
+    }
+    ListingNode* node = listing_head;
+    for (std::size_t block = 0; node->listing != nullptr; ++block) {
+        const std::string* text = nullptr;
+        if (block % 2 == 1 && helper.joinable()) text = odd_blocks.wait_for(block);
+        if (text == nullptr) {
+            node = write_block(page, node);
+            continue;
+        }
+        page.write_formatted(*text);
+        odd_blocks.release(block);
+        node = skip(node, kBlockEntries);
+    }
+    if (helper.joinable()) helper.join();
+}

@@ -1,0 +1,7 @@
+// The page's entries: one line per listing, in list order.
+#pragma once
+
+#include "text_stream.h"
+
+// Writes the entry of every listing of the list to page.
+void write_entries(TextOutput& page);
