@@ -17,6 +17,11 @@ void* allocate_forever(std::size_t size, std::size_t) {
     return block;
 }
 
+void release_early(void* block, std::size_t) {
+    std::erase(allocations, block);
+    std::free(block);
+}
+
 void release_forever_allocations() {
     for (void* block : allocations) std::free(block);
     allocations.clear();

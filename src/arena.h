@@ -7,3 +7,7 @@
 // Returns size bytes aligned to align (a power of two, at most that of max_align_t).
 // Ends the run with "Ran out of memory." when memory is exhausted.
 void* allocate_forever(std::size_t size, std::size_t align);
+
+// Gives back a block of size bytes that allocate_forever returned and that nothing refers
+// to any more, such as the text of a pipe that outgrew it. Small blocks stay.
+void release_early(void* block, std::size_t size);

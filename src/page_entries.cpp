@@ -156,12 +156,14 @@ private:
 
 // Writing an entry is mostly waiting for memory, so two threads share it: a second thread
 // starts here, writes every odd block of entries into memory, and is joined before this
-// returns. Where no thread can be started, this one writes every block.
+// returns. For a single block, or where no thread can be started, this one writes every
+// block.
 void write_entries(TextOutput& page) {
     OddBlocks odd_blocks;
     std::thread helper;
     try {
-        helper = std::thread([&] { odd_blocks.write_all(); });
+        bool several_blocks = skip(listing_head, kBlockEntries)->listing != nullptr;
+        if (several_blocks) helper = std::thread([&] { odd_blocks.write_all(); });
     } catch (const std::system_error&) {
     }
     ListingNode* node = listing_head;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "arena.h"
 #include "input_file.h"
@@ -88,7 +89,8 @@ bool TextInput::read_whole_file() {
         if (size_ == capacity) {
             // A file that grew, or a pipe: a block twice the size takes what was read.
             char* larger = static_cast<char*>(allocate_forever(2 * capacity, 1));
-            bytes_ = static_cast<char*>(std::memcpy(larger, bytes_, size_));
+            std::memcpy(larger, bytes_, size_);
+            release_early(std::exchange(bytes_, larger), capacity);
             capacity *= 2;
         }
     }

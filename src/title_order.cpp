@@ -171,18 +171,19 @@ void sort_listings() {
                                                               node->listing};
     }
     // A second thread sorts the groups of the upper half while this one sorts the lower
-    // half; it is joined before anything reads the order. Where no thread can be started,
-    // this one sorts them all.
+    // half; it is joined before anything reads the order. For few listings, or where no
+    // thread can be started, this one sorts them all.
     std::size_t middle = middle_group(group_starts, count);
     auto sort_upper_half = [&] {
         sort_groups(items.get(), group_starts, group_ends, middle, 256, helper_scratch.get());
     };
+    constexpr std::size_t kSecondThreadFrom = 1024;  // below, starting it costs more
     std::thread helper;
     try {
-        helper = std::thread(sort_upper_half);
+        if (count >= kSecondThreadFrom) helper = std::thread(sort_upper_half);
     } catch (const std::system_error&) {
-        sort_upper_half();
     }
+    if (!helper.joinable()) sort_upper_half();
     sort_groups(items.get(), group_starts, group_ends, 0, middle, scratch.get());
     if (helper.joinable()) helper.join();
 
