@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "arena.h"
@@ -77,9 +79,12 @@ bool TextInput::load() {
 // Into one block, sized to the file where its size is known: lines are then views into
 // it, and nothing is copied twice.
 bool TextInput::read_whole_file() {
+    constexpr std::size_t kHalvesFrom = std::size_t{8} << 20;
+    const std::size_t expected = input_size_hint(file_);
     // One byte to spare, so that the read that finds the end finds it without a new block.
-    std::size_t capacity = std::max<std::size_t>(input_size_hint(file_) + 1, 4096);
+    std::size_t capacity = std::max<std::size_t>(expected + 1, 4096);
     bytes_ = static_cast<char*>(allocate_forever(capacity, 1));
+    if (expected >= kHalvesFrom) read_in_halves(expected);
     for (;;) {
         std::size_t wanted = std::min(read_size_, capacity - size_);
         std::size_t got = std::fread(bytes_ + size_, 1, wanted, file_);
@@ -94,6 +99,25 @@ bool TextInput::read_whole_file() {
             capacity *= 2;
         }
     }
+}
+
+// Reads the first half of the file here and the second on a thread started and joined
+// here, so that copying it and faulting its memory in take two cores. Where the second
+// half could not be read so, the stream stands after what the first read, and the
+// sequential reads go on from there.
+void TextInput::read_in_halves(std::size_t expected) {
+    const std::size_t half = expected / 2;
+    bool second_half_read = false;
+    std::thread helper;
+    try {
+        helper = std::thread(
+            [&] { second_half_read = read_input_at(file_, half, bytes_ + half, expected - half); });
+    } catch (const std::system_error&) {
+        return;
+    }
+    size_ = std::fread(bytes_, 1, half, file_);
+    helper.join();
+    if (size_ == half && second_half_read && seek_input(file_, expected)) size_ = expected;
 }
 
 // Applies the rules that concern the whole file: the byte-order marks, Ctrl-Z, lone CRs

@@ -62,6 +62,7 @@ private:
         : file_(file), path_(path), read_size_(read_size) {}
     bool load();
     bool read_whole_file();
+    void read_in_halves(std::size_t expected);
     void find_data();
     LineRead read_long_line(char* start, char* line_end, std::string_view& line);
 

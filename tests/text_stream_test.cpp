@@ -182,6 +182,24 @@ TEST(TextInput, RecognisesUtf16ByItsMark) {
     }
 }
 
+TEST(TextInput, ReadsALargeFileWhole) {
+    // Large enough to be read in two halves at once; every line tells where it stands.
+    std::string bytes;
+    int lines = 0;
+    while (bytes.size() < (std::size_t{9} << 20))
+        bytes += "line " + std::to_string(lines++) + "\r\n";
+    TempDir dir;
+    dir.write("in", bytes);
+    auto input = TextInput::open(dir.file("in").c_str());
+    std::string_view line;
+    for (int i = 0; i < lines; ++i) {
+        ASSERT_EQ(input->read_line(line), LineRead::line);
+        ASSERT_EQ(line, "line " + std::to_string(i) + "\n");
+    }
+    EXPECT_EQ(input->read_line(line), LineRead::end_of_data);
+    EXPECT_TRUE(input->at_end());
+}
+
 TEST(TextInput, OpenFailsOnlyWhenThePathCannotBeOpened) {
     TempDir dir;
     EXPECT_EQ(TextInput::open(dir.file("missing").c_str()), nullptr);
