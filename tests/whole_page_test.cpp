@@ -156,6 +156,28 @@ TEST(WholePage, FileSystemWithoutNoReplaceMoveGetsNoPage) {
     EXPECT_TRUE(snapshot(fat.path()).empty());
 }
 
+TEST(WholePage, WithoutProcTheNamedWayMakesThePage) {
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) {
+        GTEST_SKIP() << "needs root and unshare to hide /proc from one run";
+    }
+    TempDir dir;
+    dir.write("list.txt", "B\nb\n2\nA\na\n*\n");
+    // An empty /proc in a mount namespace of the run's own, as in a container without it.
+    const std::string command =
+        std::string("mount -t tmpfs none /proc && exec ") + BRINDLE_PATH + " list.txt sorted";
+    RunResult result =
+        run_program("/usr/bin/unshare", dir.path(), {"--mount", "/bin/sh", "-c", command});
+    if (result.status != 0 && result.error_output.find("Welcome") == std::string::npos) {
+        GTEST_SKIP() << "this machine does not let a test hide /proc: " << result.error_output;
+    }
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.error_output, crlf(kBanner + kSuccess));
+    EXPECT_EQ(dir.read("sorted.html"),
+              crlf("<HTML>\n<HEAD>\n<TITLE>Sorted URLs</TITLE>\n</HEAD>\n<BODY>\n\n"
+                   "<A HREF=\"a\">A</A><DT>\n<A HREF=\"b\">B</A> 2<DT>\n\n</BODY>\n</HTML>"));
+    EXPECT_EQ(snapshot(dir.path()).size(), 2u);
+}
+
 TEST(WholePage, RunsRacingForOneNameMakeExactlyOnePage) {
     const std::string listings = many_listings(20000);
     const std::string page = reference_page(listings);
