@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,19 +38,29 @@ std::string reference_page(const std::string& listings) {
     return dir.read("sorted.html").value_or("");
 }
 
+// True once the program has ended; it is left to be waited for.
+bool has_ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 // Waits until the running program has a file open in folder, other than its input, that
-// holds bytes: the page, being written. False when the program ended first.
-bool wait_for_page_bytes(pid_t pid, const fs::path& folder) {
+// holds bytes: the page, being written; or, with holding_bytes false, merely open, for a
+// FUSE file system whose sizes only its busy daemon can tell. False when the program
+// ended first.
+bool wait_for_page_file(pid_t pid, const fs::path& folder, bool holding_bytes) {
     const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
     const std::string prefix = folder.string() + "/";
     for (auto start = std::chrono::steady_clock::now();
          std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
+        if (has_ended(pid)) return false;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(descriptors, error)) {
             std::string target = fs::read_symlink(entry.path(), error).string();
             struct stat status {};
             if (!error && target.starts_with(prefix) && !target.ends_with("/list.txt") &&
-                stat(entry.path().c_str(), &status) == 0 && status.st_size > 0) {
+                (!holding_bytes ||
+                 (stat(entry.path().c_str(), &status) == 0 && status.st_size > 0))) {
                 return true;
             }
         }
@@ -98,18 +109,30 @@ const Stop kStops[] = {
     {"SIGKILL", SIGKILL}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
 
 // Starts a conversion of many listings into page_folder, stops it with stop while it writes
-// the page, and returns what the page folder holds afterwards.
-std::map<std::string, std::string> stopped_run(const fs::path& page_folder, const Stop& stop) {
+// the page, and returns what the page folder holds afterwards. A run that ends before it
+// can be caught writing is tried again, a few times, since that is a matter of timing.
+std::map<std::string, std::string> stopped_run(const fs::path& page_folder, const Stop& stop,
+                                               bool on_fuse = false) {
     TempDir input;
     input.write("list.txt", many_listings(kLargeListingCount));
-    RunningProgram run =
-        start_program(BRINDLE_PATH, input.path(), {"list.txt", (page_folder / "sorted").string()});
-    bool caught = wait_for_page_bytes(static_cast<pid_t>(run.id), page_folder);
-    kill(static_cast<pid_t>(run.id), stop.signal);
-    RunResult result = finish_program(run);
-    EXPECT_TRUE(caught) << "the run ended before it was stopped";
-    EXPECT_EQ(result.status, 128 + stop.signal);
-    return snapshot(page_folder);
+    for (int attempt = 1;; ++attempt) {
+        RunningProgram run = start_program(BRINDLE_PATH, input.path(),
+                                           {"list.txt", (page_folder / "sorted").string()});
+        bool caught = wait_for_page_file(static_cast<pid_t>(run.id), page_folder, !on_fuse);
+        kill(static_cast<pid_t>(run.id), stop.signal);
+        RunResult result = finish_program(run);
+        if (caught) {
+            EXPECT_EQ(result.status, 128 + stop.signal);
+            return snapshot(page_folder);
+        }
+        if (attempt == 3) {
+            ADD_FAILURE() << "the run ended before it could be stopped; it said:\n"
+                          << result.error_output;
+            return snapshot(page_folder);
+        }
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(page_folder)) fs::remove(entry, ignored);
+    }
 }
 
 TEST(WholePage, StoppedRunLeavesTheFolderAsItWas) {
@@ -127,7 +150,7 @@ TEST(WholePage, StoppedRunOnAFileSystemWithoutNamelessFiles) {
         SCOPED_TRACE(stop.name);
         FatMount fat;
         SKIP_UNLESS_MOUNTED(fat);
-        auto left = stopped_run(fat.path(), stop);
+        auto left = stopped_run(fat.path(), stop, true);
         if (stop.signal != SIGKILL) {
             EXPECT_TRUE(left.empty()) << left.begin()->first;
             continue;
@@ -157,6 +180,9 @@ TEST(WholePage, FileSystemWithoutNoReplaceMoveGetsNoPage) {
 }
 
 TEST(WholePage, WithoutProcTheNamedWayMakesThePage) {
+#ifdef BRINDLE_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime needs /proc";
+#endif
     if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) {
         GTEST_SKIP() << "needs root and unshare to hide /proc from one run";
     }
