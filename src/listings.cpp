@@ -14,9 +14,9 @@ bool listing_text_may_hold_shift_out = true;
 
 namespace {
 
-template <class Record>
-Record* make_record() {
-    return new (allocate_forever(sizeof(Record), alignof(Record))) Record{};
+template <class Record, class... Fields>
+Record* make_record(const Fields&... fields) {
+    return new (allocate_forever(sizeof(Record), alignof(Record))) Record{fields...};
 }
 
 [[noreturn]] void fail_too_long(const TextInput& input) {
@@ -47,8 +47,7 @@ void read_field(TextInput& input, std::string_view& line) {
 }
 
 void append_listing(const Listing& fields) {
-    listing_tail->listing =
-        new (allocate_forever(sizeof(Listing), alignof(Listing))) Listing(fields);
+    listing_tail->listing = make_record<Listing>(fields);
     listing_tail->next = make_record<ListingNode>();
     listing_tail = listing_tail->next;
 }

@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "listings.h"
+#include "second_thread.h"
 
 namespace {
 
@@ -26,14 +26,14 @@ std::string_view cut(std::string_view field) {
 }
 
 void write_entry(TextOutput& page, const Listing& listing) {
-    page.write_without_line_feeds("<A HREF=\"");
-    page.write_without_line_feeds(cut(listing.address));
-    page.write_without_line_feeds("\">");
-    page.write_without_line_feeds(cut(listing.title));
-    page.write_without_line_feeds("</A>");
+    page.write_unchanged("<A HREF=\"");
+    page.write_unchanged(cut(listing.address));
+    page.write_unchanged("\">");
+    page.write_unchanged(cut(listing.title));
+    page.write_unchanged("</A>");
     if (!listing.description.starts_with('*')) {
-        page.write_without_line_feeds(" ");
-        page.write_without_line_feeds(cut(listing.description));
+        page.write_unchanged(" ");
+        page.write_unchanged(cut(listing.description));
     }
     page.write("<DT>\n");
 }
@@ -161,10 +161,8 @@ private:
 void write_entries(TextOutput& page) {
     OddBlocks odd_blocks;
     std::thread helper;
-    try {
-        bool several_blocks = skip(listing_head, kBlockEntries)->listing != nullptr;
-        if (several_blocks) helper = std::thread([&] { odd_blocks.write_all(); });
-    } catch (const std::system_error&) {
+    if (skip(listing_head, kBlockEntries)->listing != nullptr) {
+        helper = start_second_thread([&] { odd_blocks.write_all(); });
     }
     ListingNode* node = listing_head;
     for (std::size_t block = 0; node->listing != nullptr; ++block) {
@@ -174,7 +172,7 @@ void write_entries(TextOutput& page) {
             node = write_block(page, node);
             continue;
         }
-        page.write_formatted(*text);
+        page.write_unchanged(*text);
         odd_blocks.release(block);
         node = skip(node, kBlockEntries);
     }

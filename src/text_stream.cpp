@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "arena.h"
 #include "input_file.h"
+#include "second_thread.h"
 #include "utf8_check.h"
 
 namespace {
@@ -108,13 +108,9 @@ bool TextInput::read_whole_file() {
 void TextInput::read_in_halves(std::size_t expected) {
     const std::size_t half = expected / 2;
     bool second_half_read = false;
-    std::thread helper;
-    try {
-        helper = std::thread(
-            [&] { second_half_read = read_input_at(file_, half, bytes_ + half, expected - half); });
-    } catch (const std::system_error&) {
-        return;
-    }
+    std::thread helper = start_second_thread(
+        [&] { second_half_read = read_input_at(file_, half, bytes_ + half, expected - half); });
+    if (!helper.joinable()) return;
     size_ = std::fread(bytes_, 1, half, file_);
     helper.join();
     if (size_ == half && second_half_read && seek_input(file_, expected)) size_ = expected;

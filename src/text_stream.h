@@ -106,10 +106,9 @@ public:
     TextOutput(ByteSink& sink, std::span<char> buffer) : sink_(sink), buffer_(buffer) {}
 
     void write(std::string_view text);
-    // The same for text that holds no line feed, without looking for one.
-    void write_without_line_feeds(std::string_view text) { put(text.data(), text.size()); }
-    // Writes bytes that another TextOutput has already put in the file's form.
-    void write_formatted(std::string_view bytes) { put(bytes.data(), bytes.size()); }
+    // Writes bytes as they are, without looking for line feeds: text that holds none, or
+    // text that another TextOutput has already put in the file's form.
+    void write_unchanged(std::string_view bytes) { put(bytes.data(), bytes.size()); }
     // Hands the buffered bytes to the sink; false once any write failed.
     bool flush();
 

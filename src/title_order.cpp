@@ -3,15 +3,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "large_memory.h"
 #include "listings.h"
 #include "messages.h"
+#include "second_thread.h"
 
 namespace {
 
@@ -179,10 +177,7 @@ void sort_listings() {
     };
     constexpr std::size_t kSecondThreadFrom = 1024;  // below, starting it costs more
     std::thread helper;
-    try {
-        if (count >= kSecondThreadFrom) helper = std::thread(sort_upper_half);
-    } catch (const std::system_error&) {
-    }
+    if (count >= kSecondThreadFrom) helper = start_second_thread(sort_upper_half);
     if (!helper.joinable()) sort_upper_half();
     sort_groups(items.get(), group_starts, group_ends, 0, middle, scratch.get());
     if (helper.joinable()) helper.join();

@@ -1,0 +1,17 @@
+// A second thread for work that one thread could do alone, only faster with two.
+#pragma once
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+// Starts work on a thread of its own; returns a thread that is not joinable where none can
+// be started, and the caller then does the work itself.
+template <class Work>
+std::thread start_second_thread(Work&& work) {
+    try {
+        return std::thread(std::forward<Work>(work));
+    } catch (const std::system_error&) {
+        return std::thread();
+    }
+}
