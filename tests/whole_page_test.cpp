@@ -54,17 +54,19 @@ bool wait_for_page_file(pid_t pid, const fs::path& folder, bool holding_bytes) {
     for (auto start = std::chrono::steady_clock::now();
          std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
         if (has_ended(pid)) return false;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(descriptors, error)) {
-            std::string target = fs::read_symlink(entry.path(), error).string();
+        // A descriptor may close between listing and reading it (the sanitizers' runtime
+        // opens and closes files as the program starts), so a failed look is just skipped.
+        std::error_code listing_error;
+        for (const auto& entry : fs::directory_iterator(descriptors, listing_error)) {
+            std::error_code link_error;
+            std::string target = fs::read_symlink(entry.path(), link_error).string();
             struct stat status {};
-            if (!error && target.starts_with(prefix) && !target.ends_with("/list.txt") &&
+            if (!link_error && target.starts_with(prefix) && !target.ends_with("/list.txt") &&
                 (!holding_bytes ||
                  (stat(entry.path().c_str(), &status) == 0 && status.st_size > 0))) {
                 return true;
             }
         }
-        if (error) return false;  // the program has ended
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
@@ -115,6 +117,7 @@ std::map<std::string, std::string> stopped_run(const fs::path& page_folder, cons
                                                bool on_fuse = false) {
     TempDir input;
     input.write("list.txt", many_listings(kLargeListingCount));
+    const auto before = snapshot(page_folder);
     for (int attempt = 1;; ++attempt) {
         RunningProgram run = start_program(BRINDLE_PATH, input.path(),
                                            {"list.txt", (page_folder / "sorted").string()});
@@ -130,8 +133,11 @@ std::map<std::string, std::string> stopped_run(const fs::path& page_folder, cons
                           << result.error_output;
             return snapshot(page_folder);
         }
+        // Clear away what the missed run made, and only that.
         std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(page_folder)) fs::remove(entry, ignored);
+        for (const auto& entry : fs::directory_iterator(page_folder)) {
+            if (!before.contains(entry.path().filename().string())) fs::remove(entry, ignored);
+        }
     }
 }
 
