@@ -87,7 +87,8 @@ void sort_by_key(SortItem* items, std::size_t count, SortItem* scratch) {
                      [](const SortItem& a, const SortItem& b) { return a.key < b.key; });
 }
 
-void sort_titles(SortItem* items, std::size_t count, std::size_t depth, SortItem* scratch);
+void sort_titles(SortItem* items, std::size_t count, std::size_t reachable, std::size_t depth,
+                 SortItem* scratch);
 
 // Sorts items, whose keys hold their titles' bytes from depth on, by their whole titles.
 void sort_keyed_titles(SortItem* items, std::size_t count, std::size_t depth, SortItem* scratch) {
@@ -96,21 +97,25 @@ void sort_keyed_titles(SortItem* items, std::size_t count, std::size_t depth, So
         end = first + 1;
         while (end < count && items[end].key == items[first].key) ++end;
         if (end - first > 1 && !holds_title_end(items[first].key)) {
-            sort_titles(items + first, end - first, depth + kKeyBytes, scratch);
+            sort_titles(items + first, end - first, count - first, depth + kKeyBytes, scratch);
         }
     }
 }
 
 // Sorts items whose titles agree in their first depth folded bytes, by the rest of them,
 // eight bytes at a time; equal titles keep their order.
-void sort_titles(SortItem* items, std::size_t count, std::size_t depth, SortItem* scratch) {
+void sort_titles(SortItem* items, std::size_t count, std::size_t reachable, std::size_t depth,
+                 SortItem* scratch) {
     // The items are in key order, their listings and titles anywhere in memory: each
-    // listing is asked for well ahead, and its title once the listing has arrived.
-    constexpr std::size_t kListingAhead = 16, kTitleAhead = 8;
+    // listing is asked for well ahead, and its title once the listing has arrived. Asking
+    // goes on past count, up to reachable, into the runs that come next: most runs are
+    // short, and would otherwise each begin with a wait.
+    constexpr std::size_t kListingAhead = 32, kTitleAhead = 16;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kListingAhead < count) __builtin_prefetch(items[i + kListingAhead].listing);
-        if (i + kTitleAhead < count) {
-            __builtin_prefetch(items[i + kTitleAhead].listing->title.data() + depth);
+        if (i + kListingAhead < reachable) __builtin_prefetch(items[i + kListingAhead].listing);
+        if (i + kTitleAhead < reachable) {
+            std::string_view title = items[i + kTitleAhead].listing->title;
+            __builtin_prefetch(title.data() + std::min(depth, title.size()));
         }
         items[i].key = key_at(items[i].listing->title, depth);
     }
