@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kBlockEntries = 4096;
 constexpr int kLookAhead = 32;
-constexpr std::size_t kHelperBufferSize = 1 << 16;
+constexpr std::size_t kSlotBufferSize = 1 << 20;  // a block of common entries fits
 
 // A field reaches the page up to its line feed, which can only be its last byte, or up to
 // a 0x0E byte; most files have none to look for.
@@ -35,8 +35,12 @@ void write_entry(TextOutput& page, const Listing& listing) {
         page.write_unchanged(" ");
         page.write_unchanged(cut(listing.description));
     }
-    page.write("<DT>\n");
+    page.write_line("<DT>");
 }
+
+// The second thread writes two blocks of every three. The first writes the third to the
+// page itself and hands the other two to the page as well, which makes the shares even.
+bool helper_writes(std::size_t block) { return block % 3 != 0; }
 
 ListingNode* skip(ListingNode* node, std::size_t count) {
     for (; count > 0 && node->listing != nullptr; --count) node = node->next;
@@ -81,25 +85,31 @@ private:
     std::string& text_;
 };
 
-// The odd blocks of entries, written by a second thread into memory while the first
-// writes the even ones to the page, at most two blocks ahead of it.
-class OddBlocks {
+// A block of entries written into memory: what outgrew the buffer, then what it holds.
+struct BlockText {
+    std::string spilled;
+    std::string_view buffered;
+};
+
+// The second thread's blocks of entries, written into memory while the first thread
+// writes its own to the page, at most kSlots blocks ahead of it.
+class HelperBlocks {
 public:
-    // The second thread's work: every odd block, in turn.
+    // The second thread's work: each of its blocks, in turn.
     void write_all() {
-        std::unique_ptr<char[]> buffer(new (std::nothrow) char[kHelperBufferSize]);
         ListingNode* node = listing_head;
         for (std::size_t block = 0; node->listing != nullptr; ++block) {
-            if (block % 2 == 0) {
+            if (!helper_writes(block)) {
                 node = skip(node, kBlockEntries);
                 continue;
             }
-            std::string& text = wait_for_free_slot(block);
+            Slot& slot = wait_for_free_slot(block);
             try {
-                StringSink sink(text);
-                TextOutput out(sink, {buffer.get(), buffer ? kHelperBufferSize : 0});
+                if (!slot.buffer) slot.buffer.reset(new (std::nothrow) char[kSlotBufferSize]);
+                StringSink sink(slot.text.spilled);
+                TextOutput out(sink, {slot.buffer.get(), slot.buffer ? kSlotBufferSize : 0});
                 node = write_block(out, node);
-                out.flush();
+                slot.text.buffered = out.buffered();
             } catch (const std::bad_alloc&) {
                 return give_up();
             }
@@ -107,30 +117,37 @@ public:
         }
     }
 
-    // The text of an odd block, or nothing once the second thread gave up for lack of
-    // memory; the caller then writes the block itself.
-    const std::string* wait_for(std::size_t block) {
+    // The text of one of the second thread's blocks, or nothing once the second thread gave up for
+    // lack of memory; the caller then writes the block itself.
+    const BlockText* wait_for(std::size_t block) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return ready_[slot(block)] == block || gave_up_; });
-        return ready_[slot(block)] == block ? &texts_[slot(block)] : nullptr;
+        return ready_[slot(block)] == block ? &slots_[slot(block)].text : nullptr;
     }
 
     // The block's text has been written; its room may take the next one.
     void release(std::size_t block) {
         std::lock_guard lock(mutex_);
-        texts_[slot(block)].clear();
+        slots_[slot(block)].text = {};
         ready_[slot(block)] = kNone;
         changed_.notify_all();
     }
 
 private:
     static constexpr std::size_t kNone = ~std::size_t{0};
-    static std::size_t slot(std::size_t block) { return block / 2 % 2; }
+    static constexpr std::size_t kSlots = 3;
+    // The second thread's blocks, counted among themselves, take the slots in turn.
+    static std::size_t slot(std::size_t block) { return (block - block / 3 - 1) % kSlots; }
 
-    std::string& wait_for_free_slot(std::size_t block) {
+    struct Slot {
+        std::unique_ptr<char[]> buffer;
+        BlockText text;
+    };
+
+    Slot& wait_for_free_slot(std::size_t block) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return ready_[slot(block)] == kNone; });
-        return texts_[slot(block)];
+        return slots_[slot(block)];
     }
 
     void hand_over(std::size_t block) {
@@ -147,33 +164,34 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::array<std::string, 2> texts_;
-    std::array<std::size_t, 2> ready_ = {kNone, kNone};
+    std::array<Slot, kSlots> slots_;
+    std::array<std::size_t, kSlots> ready_ = {kNone, kNone, kNone};
     bool gave_up_ = false;
 };
 
 }  // namespace
 
 // Writing an entry is mostly waiting for memory, so two threads share it: a second thread
-// starts here, writes every odd block of entries into memory, and is joined before this
-// returns. For a single block, or where no thread can be started, this one writes every
-// block.
+// starts here, writes two blocks of entries of every three into memory, and is joined
+// before this returns. For a single block, or where no thread can be started, this one
+// writes every block.
 void write_entries(TextOutput& page) {
-    OddBlocks odd_blocks;
+    HelperBlocks helper_blocks;
     std::thread helper;
     if (skip(listing_head, kBlockEntries)->listing != nullptr) {
-        helper = start_second_thread([&] { odd_blocks.write_all(); });
+        helper = start_second_thread([&] { helper_blocks.write_all(); });
     }
     ListingNode* node = listing_head;
     for (std::size_t block = 0; node->listing != nullptr; ++block) {
-        const std::string* text = nullptr;
-        if (block % 2 == 1 && helper.joinable()) text = odd_blocks.wait_for(block);
+        const BlockText* text = nullptr;
+        if (helper_writes(block) && helper.joinable()) text = helper_blocks.wait_for(block);
         if (text == nullptr) {
             node = write_block(page, node);
             continue;
         }
-        page.write_unchanged(*text);
-        odd_blocks.release(block);
+        page.write_through(text->spilled);
+        page.write_through(text->buffered);
+        helper_blocks.release(block);
         node = skip(node, kBlockEntries);
     }
     if (helper.joinable()) helper.join();

@@ -188,6 +188,11 @@ void TextOutput::write(std::string_view text) {
     }
 }
 
+void TextOutput::write_through(std::string_view bytes) {
+    drain();
+    if (!bytes.empty() && !failed_ && !sink_.put(bytes)) failed_ = true;
+}
+
 void TextOutput::put_through(const char* data, std::size_t size) {
     drain();
     if (size >= buffer_.size()) {

@@ -109,6 +109,16 @@ public:
     // Writes bytes as they are, without looking for line feeds: text that holds none, or
     // text that another TextOutput has already put in the file's form.
     void write_unchanged(std::string_view bytes) { put(bytes.data(), bytes.size()); }
+    // Writes a line of text that holds no line feed, and its line end.
+    void write_line(std::string_view text) {
+        put(text.data(), text.size());
+        put("\r\n", 2);
+    }
+    // Writes bytes as write_unchanged does, but straight to the sink after what is
+    // buffered: for large blocks, which a copy into the buffer would only slow down.
+    void write_through(std::string_view bytes);
+    // The bytes written and not yet handed to the sink.
+    std::string_view buffered() const { return {buffer_.data(), used_}; }
     // Hands the buffered bytes to the sink; false once any write failed.
     bool flush();
 

@@ -63,14 +63,18 @@ TEST(WritePage, WritesOneEntryPerListingInListOrder) {
 }
 
 TEST(WritePage, WritesManyEntriesInListOrder) {
-    // Enough entries for the writer to share them out in several blocks.
+    // Enough entries for the writer to share them out in many blocks, more than its second
+    // thread holds at once; some run long, so that a block outgrows the memory set aside
+    // for it.
     std::vector<Fields> listings;
     std::string entries;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         std::string n = std::to_string(i);
-        listings.push_back({"T" + n + "\n", "a" + n + "\n", i % 7 == 0 ? "*\n" : "d" + n + "\n"});
-        entries +=
-            "<A HREF=\"a" + n + "\">T" + n + "</A>" + (i % 7 == 0 ? "" : " d" + n) + "<DT>\r\n";
+        std::string description = "d" + n + std::string(i >= 4000 && i < 12000 ? 300 : 0, 'x');
+        listings.push_back(
+            {"T" + n + "\n", "a" + n + "\n", i % 7 == 0 ? "*\n" : description + "\n"});
+        entries += "<A HREF=\"a" + n + "\">T" + n + "</A>" + (i % 7 == 0 ? "" : " " + description) +
+                   "<DT>\r\n";
     }
     EXPECT_TRUE(written_page(listings) == kHeader + entries + kFooter);
 }
