@@ -30,6 +30,7 @@ std::size_t drop_carriage_returns(char* data, std::size_t size) {
 }
 
 struct Oddities {
+    bool ctrl_z = false;        // a Ctrl-Z, which ends the data
     bool nul = false;           // a NUL byte, which cuts its line's text
     bool lone_cr = false;       // a CR that is not the first half of a CR LF
     bool shift_out = false;     // a 0x0E byte, which cuts a field on the page
@@ -37,19 +38,20 @@ struct Oddities {
 };
 
 // One pass, written so that the compiler does it sixteen bytes at a time; most files have
-// neither.
+// none of these.
 Oddities find_oddities(const char* text, std::size_t size) {
     if (size == 0) return {};
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    unsigned char nul = 0, lone_cr = 0, shift_out = 0, high_bits = 0;
+    unsigned char ctrl_z = 0, nul = 0, lone_cr = 0, shift_out = 0, high_bits = 0;
     for (std::size_t i = 0; i + 1 < size; ++i) {
+        ctrl_z |= bytes[i] == kCtrlZ;
         nul |= bytes[i] == '\0';
         lone_cr |= (bytes[i] == '\r') & (bytes[i + 1] != '\n');
         shift_out |= bytes[i] == '\x0e';
         high_bits |= bytes[i];
     }
     unsigned char last = bytes[size - 1];
-    return {nul != 0 || last == '\0', lone_cr != 0 || last == '\r',
+    return {ctrl_z != 0 || last == kCtrlZ, nul != 0 || last == '\0', lone_cr != 0 || last == '\r',
             shift_out != 0 || last == '\x0e', ((high_bits | last) & 0x80) != 0};
 }
 
@@ -123,8 +125,11 @@ void TextInput::find_data() {
     utf16_ = lead.starts_with("\xff\xfe") || lead.starts_with("\xfe\xff");
     next_ = bytes_ + (lead == "\xef\xbb\xbf" ? 3 : 0);
     end_ = bytes_ + size_;
-    if (auto* ctrl_z = static_cast<char*>(std::memchr(next_, kCtrlZ, end_ - next_))) end_ = ctrl_z;
     Oddities oddities = find_oddities(next_, end_ - next_);
+    if (oddities.ctrl_z) {  // the data ends at the first; what follows does not count
+        end_ = static_cast<char*>(std::memchr(next_, kCtrlZ, end_ - next_));
+        oddities = find_oddities(next_, end_ - next_);
+    }
     if (oddities.lone_cr) end_ = next_ + drop_carriage_returns(next_, end_ - next_);
     may_hold_nul_ = oddities.nul;
     may_hold_shift_out_ = oddities.shift_out;
