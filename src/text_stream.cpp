@@ -195,22 +195,23 @@ void TextOutput::write(std::string_view text) {
 
 void TextOutput::write_through(std::string_view bytes) {
     drain();
-    if (!bytes.empty() && !failed_ && !sink_.put(bytes)) failed_ = true;
+    hand_to_sink(bytes);
 }
 
 void TextOutput::put_through(const char* data, std::size_t size) {
+    if (size >= buffer_.size()) return write_through({data, size});
     drain();
-    if (size >= buffer_.size()) {
-        if (!failed_ && !sink_.put({data, size})) failed_ = true;
-        return;
-    }
     std::memcpy(buffer_.data(), data, size);
     used_ = size;
 }
 
 void TextOutput::drain() {
-    if (used_ != 0 && !failed_ && !sink_.put({buffer_.data(), used_})) failed_ = true;
+    hand_to_sink({buffer_.data(), used_});
     used_ = 0;
+}
+
+void TextOutput::hand_to_sink(std::span<const char> bytes) {
+    if (!bytes.empty() && !failed_ && !sink_.put(bytes)) failed_ = true;
 }
 
 bool TextOutput::flush() {

@@ -134,6 +134,7 @@ private:
     }
     void put_through(const char* data, std::size_t size);
     void drain();
+    void hand_to_sink(std::span<const char> bytes);
 
     ByteSink& sink_;
     std::span<char> buffer_;
