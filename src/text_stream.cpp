@@ -1,12 +1,14 @@
 #include "text_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <thread>
 #include <utility>
 
 #include "arena.h"
 #include "input_file.h"
+#include "line_feeds.h"
 #include "second_thread.h"
 #include "utf8_check.h"
 
@@ -133,6 +135,7 @@ void TextInput::find_data() {
     if (oddities.lone_cr) end_ = next_ + drop_carriage_returns(next_, end_ - next_);
     may_hold_nul_ = oddities.nul;
     may_hold_shift_out_ = oddities.shift_out;
+    block_ = end_;  // no block looked at yet
     if (oddities.beyond_ascii) {
         Utf8Check check;
         check.feed({next_, static_cast<std::size_t>(end_ - next_)});
@@ -153,7 +156,7 @@ LineRead TextInput::read_line(std::string_view& line) {
         return LineRead::end_of_data;
     }
     char* const start = next_;
-    auto* newline = static_cast<char*>(std::memchr(start, '\n', end_ - start));
+    char* const newline = find_line_feed(start);
     const bool crlf = newline != nullptr && newline != start && newline[-1] == '\r';
     const std::size_t characters = (newline != nullptr ? newline : end_) - start - crlf;
     std::size_t kept;
@@ -177,6 +180,20 @@ LineRead TextInput::read_line(std::string_view& line) {
     line = {start, kept};
     if (may_hold_nul_) line = line.substr(0, line.find('\0'));
     return LineRead::line;
+}
+
+// The first line feed at or after from, or null when none comes before the end of the data.
+char* TextInput::find_line_feed(char* from) {
+    while (end_ - from >= static_cast<std::ptrdiff_t>(kLineFeedBlock)) {
+        if (from < block_ || from >= block_ + kLineFeedBlock) {
+            block_ = from;
+            block_line_feeds_ = line_feed_bits(from);
+        }
+        std::uint64_t ahead = block_line_feeds_ >> (from - block_);
+        if (ahead != 0) return from + std::countr_zero(ahead);
+        from = block_ + kLineFeedBlock;
+    }
+    return static_cast<char*>(std::memchr(from, '\n', end_ - from));
 }
 
 void TextOutput::write(std::string_view text) {

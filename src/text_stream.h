@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -64,7 +65,7 @@ private:
     bool read_whole_file();
     void read_in_halves(std::size_t expected);
     void find_data();
-    LineRead read_long_line(char* start, char* line_end, std::string_view& line);
+    char* find_line_feed(char* from);
 
     std::FILE* file_;
     const char* path_;
@@ -74,6 +75,9 @@ private:
     std::size_t size_ = 0;
     char* next_ = nullptr;  // the data not read yet, up to end_: the first Ctrl-Z
     char* end_ = nullptr;
+    // The line feeds of the kLineFeedBlock bytes from block_ on, one bit each.
+    char* block_ = nullptr;
+    std::uint64_t block_line_feeds_ = 0;
     bool utf16_ = false, utf8_ = false, may_hold_nul_ = false, may_hold_shift_out_ = false;
     bool at_end_ = false;
     unsigned long lines_read_ = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "line_feeds.h"
 #include "temp_dir.h"
 
 namespace {
@@ -198,6 +199,60 @@ TEST(TextInput, ReadsALargeFileWhole) {
     }
     EXPECT_EQ(input->read_line(line), LineRead::end_of_data);
     EXPECT_TRUE(input->at_end());
+}
+
+TEST(TextInput, FindsLinesOfEveryLengthWhereverTheyFallInABlock) {
+    // Short lines and lines longer than a block, with and without CRs, give line feeds at
+    // every place of a block, in every block of the data but the last partial one.
+    std::string bytes;
+    std::vector<std::string> lines;
+    for (std::size_t length = 0; length < 3 * kLineFeedBlock; ++length) {
+        std::string text(length, static_cast<char>('!' + length % 90));
+        bytes += text + (length % 3 == 0 ? "\r\n" : "\n");
+        lines.push_back(text + "\n");
+    }
+    bytes += "last";
+    lines.push_back("last");
+    for (std::size_t read_size : kReadSizes) {
+        SCOPED_TRACE(read_size);
+        std::vector<Read> expected;
+        for (const std::string& line : lines) expected.push_back({LineRead::line, line, false});
+        expected.back().at_end = true;
+        EXPECT_EQ(read_all(bytes, read_size), expected);
+    }
+}
+
+// Bit i set where block[i] is a line feed, one byte at a time.
+std::uint64_t line_feed_bits_one_by_one(const char* block) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kLineFeedBlock; ++i) bits |= std::uint64_t{block[i] == '\n'} << i;
+    return bits;
+}
+
+TEST(LineFeeds, BitsMarkExactlyTheLineFeeds) {
+    // Bytes next to a line feed in value or in bits, which a search by word could mistake.
+    const char neighbours[] = {'\n', '\x0b', '\x09', '\x0e', '\x8a', '\x00', '\xff', '\r', 'J'};
+    std::vector<std::string> blocks = {std::string(kLineFeedBlock, '\n'),
+                                       std::string(kLineFeedBlock, '\x0b')};
+    for (std::size_t at = 0; at < kLineFeedBlock; ++at) {
+        std::string block(kLineFeedBlock, '\x8a');
+        block[at] = '\n';
+        blocks.push_back(block);
+    }
+    unsigned seed = 1;
+    for (int round = 0; round < 500; ++round) {
+        std::string block;
+        for (std::size_t i = 0; i < kLineFeedBlock; ++i) {
+            seed = seed * 1103515245 + 12345;
+            block += neighbours[(seed >> 16) % sizeof neighbours];
+        }
+        blocks.push_back(block);
+    }
+    for (const std::string& block : blocks) {
+        SCOPED_TRACE(testing::PrintToString(block));
+        EXPECT_EQ(line_feed_bits(block.data()), line_feed_bits_one_by_one(block.data()));
+        EXPECT_EQ(line_feed_bits_portable(block.data()), line_feed_bits_one_by_one(block.data()));
+    }
 }
 
 TEST(TextInput, OpenFailsOnlyWhenThePathCannotBeOpened) {
