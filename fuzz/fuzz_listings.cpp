@@ -3,7 +3,9 @@
 //
 // The first byte chooses how the rest, the listing file, is read a second time: bits 0-5
 // give a read size of 1 to 64 bytes, and bit 6 makes the file fail to read halfway. The
-// first reading reads 32 KiB at a time and never fails.
+// first reading reads 32 KiB at a time, never fails, and reads the listings of the two
+// halves of the text at once, as the program does with large files; the second reads
+// them in one go.
 #include <stdio.h>
 
 #include <algorithm>
@@ -222,14 +224,15 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome convert(std::string_view bytes, std::size_t read_size, std::size_t fail_at) {
+Outcome convert(std::string_view bytes, std::size_t read_size, std::size_t fail_at,
+                std::size_t halves_from) {
     ByteSource source{bytes, 0, fail_at};
     FILE* file = fopencookie(&source, "rb", {read_source, nullptr, nullptr, nullptr});
     check(file != nullptr, "fopencookie failed");
     said_messages.clear();
     Outcome outcome;
     try {
-        read_listings(TextInput::adopt(file, kInputName, read_size));
+        read_listings(TextInput::adopt(file, kInputName, read_size, halves_from));
         sort_listings();
         outcome.listings = listed();
         write_page(page_path().c_str());
@@ -273,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = text_of(bytes);
     const unsigned long long_line = first_long_line(text);
 
-    Outcome whole = convert(bytes, kWholeReadSize, kNever);
+    Outcome whole = convert(bytes, kWholeReadSize, kNever, 0);
     if (is_utf16(bytes)) {
         check(whole.ended && whole.messages == kUtf16Message, "UTF-16 not refused");
     } else if (long_line != 0) {
@@ -291,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::size_t read_size = 1 + (options & 63);
     const bool failing = options & 64;
-    Outcome pieces = convert(bytes, read_size, failing ? bytes.size() / 2 : kNever);
+    Outcome pieces = convert(bytes, read_size, failing ? bytes.size() / 2 : kNever, kNever);
     if (!failing || !pieces.ended) {
         check(pieces == whole, "the read size changed the outcome");
         check(!failing || bytes.substr(0, bytes.size() / 2).find('\x1a') != std::string_view::npos,

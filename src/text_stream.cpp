@@ -57,17 +57,68 @@ Oddities find_oddities(const char* text, std::size_t size) {
             shift_out != 0 || last == '\x0e', ((high_bits | last) & 0x80) != 0};
 }
 
+Oddities operator|(const Oddities& a, const Oddities& b) {
+    return {a.ctrl_z || b.ctrl_z, a.nul || b.nul, a.lone_cr || b.lone_cr,
+            a.shift_out || b.shift_out, a.beyond_ascii || b.beyond_ascii};
+}
+
+// The start of the first line that begins after the middle of the data; nothing when no
+// line does.
+char* line_start_after_middle(char* data, char* end) {
+    char* middle = data + (end - data) / 2;
+    auto* line_feed = static_cast<char*>(std::memchr(middle, '\n', end - middle));
+    return line_feed != nullptr && line_feed + 1 < end ? line_feed + 1 : nullptr;
+}
+
+struct LineCount {
+    unsigned long line_feeds = 0;
+    unsigned long nonempty = 0;  // lines that hold more than their line end
+};
+
+// Counts the lines from begin, where a line starts, to end, which follows a line feed.
+// Every CR in the text stands before a line feed. Written, like find_oddities, so that
+// the compiler does it sixteen bytes at a time: the counts of each stretch of 255 bytes
+// fit in a byte.
+LineCount count_lines(const char* begin, const char* end) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(begin);
+    const std::size_t size = end - begin;
+    auto starts_line = [&](std::size_t at) { return at == 0 || bytes[at - 1] == '\n'; };
+    LineCount count;
+    unsigned long empty = 0;
+    // The loop below looks two bytes back; the first two bytes are looked at alone.
+    for (std::size_t i = 0; i < std::min<std::size_t>(size, 2); ++i) {
+        if (bytes[i] != '\n') continue;
+        ++count.line_feeds;
+        empty += starts_line(i) || (bytes[i - 1] == '\r' && starts_line(i - 1));
+    }
+    for (std::size_t i = 2; i < size;) {
+        const std::size_t stretch_end = std::min(size, i + 255);
+        unsigned char line_feeds = 0, empty_lines = 0;
+        for (; i < stretch_end; ++i) {
+            unsigned char line_feed = bytes[i] == '\n';
+            line_feeds += line_feed;
+            empty_lines += line_feed & ((bytes[i - 1] == '\n') |
+                                        ((bytes[i - 1] == '\r') & (bytes[i - 2] == '\n')));
+        }
+        count.line_feeds += line_feeds;
+        empty += empty_lines;
+    }
+    count.nonempty = count.line_feeds - empty;
+    return count;
+}
+
 }  // namespace
 
-std::unique_ptr<TextInput> TextInput::open(const char* path, std::size_t read_size) {
+std::unique_ptr<TextInput> TextInput::open(const char* path, std::size_t read_size,
+                                           std::size_t halves_from) {
     std::FILE* file = open_input_file(path);
     if (file == nullptr) return nullptr;
-    return adopt(file, path, read_size);
+    return adopt(file, path, read_size, halves_from);
 }
 
 std::unique_ptr<TextInput> TextInput::adopt(std::FILE* file, const char* path,
-                                            std::size_t read_size) {
-    return std::unique_ptr<TextInput>(new TextInput(file, path, read_size));
+                                            std::size_t read_size, std::size_t halves_from) {
+    return std::unique_ptr<TextInput>(new TextInput(file, path, read_size, halves_from));
 }
 
 TextInput::~TextInput() { std::fclose(file_); }
@@ -83,12 +134,12 @@ bool TextInput::load() {
 // Into one block, sized to the file where its size is known: lines are then views into
 // it, and nothing is copied twice.
 bool TextInput::read_whole_file() {
-    constexpr std::size_t kHalvesFrom = std::size_t{8} << 20;
+    constexpr std::size_t kReadInHalvesFrom = std::size_t{8} << 20;
     const std::size_t expected = input_size_hint(file_);
     // One byte to spare, so that the read that finds the end finds it without a new block.
     std::size_t capacity = std::max<std::size_t>(expected + 1, 4096);
     bytes_ = static_cast<char*>(allocate_forever(capacity, 1));
-    if (expected >= kHalvesFrom) read_in_halves(expected);
+    if (expected >= kReadInHalvesFrom) read_in_halves(expected);
     for (;;) {
         std::size_t wanted = std::min(read_size_, capacity - size_);
         std::size_t got = std::fread(bytes_ + size_, 1, wanted, file_);
@@ -121,24 +172,45 @@ void TextInput::read_in_halves(std::size_t expected) {
 }
 
 // Applies the rules that concern the whole file: the byte-order marks, Ctrl-Z, lone CRs
-// (CRs before a line feed are left to read_line), and what the text is.
+// (CRs before a line feed are left to read_line), and what the text is. Large data is
+// looked at in two halves at once, on a second thread started and joined here, and
+// its lines are counted up to the second half, for reading the halves at once later.
 void TextInput::find_data() {
     std::string_view lead(bytes_, std::min<std::size_t>(size_, 3));
     utf16_ = lead.starts_with("\xff\xfe") || lead.starts_with("\xfe\xff");
-    next_ = bytes_ + (lead == "\xef\xbb\xbf" ? 3 : 0);
-    end_ = bytes_ + size_;
-    Oddities oddities = find_oddities(next_, end_ - next_);
-    if (oddities.ctrl_z) {  // the data ends at the first; what follows does not count
-        end_ = static_cast<char*>(std::memchr(next_, kCtrlZ, end_ - next_));
-        oddities = find_oddities(next_, end_ - next_);
+    char* data = bytes_ + (lead == "\xef\xbb\xbf" ? 3 : 0);
+    char* end = bytes_ + size_;
+    char* second = size_ >= halves_from_ ? line_start_after_middle(data, end) : nullptr;
+    Oddities oddities, second_oddities;
+    std::thread helper;
+    if (second != nullptr) {
+        helper =
+            start_second_thread([&] { second_oddities = find_oddities(second, end - second); });
+        if (!helper.joinable()) second_oddities = find_oddities(second, end - second);
     }
-    if (oddities.lone_cr) end_ = next_ + drop_carriage_returns(next_, end_ - next_);
-    may_hold_nul_ = oddities.nul;
+    oddities = find_oddities(data, (second != nullptr ? second : end) - data);
+    LineCount before_second = second != nullptr ? count_lines(data, second) : LineCount{};
+    if (helper.joinable()) helper.join();
+    oddities = oddities | second_oddities;
+    if (oddities.ctrl_z) {  // the data ends at the first; what follows does not count
+        end = static_cast<char*>(std::memchr(data, kCtrlZ, end - data));
+        oddities = find_oddities(data, end - data);
+        second = nullptr;
+    }
+    if (oddities.lone_cr) {
+        end = data + drop_carriage_returns(data, end - data);
+        second = nullptr;
+    }
+    lines_ = TextLines(data, end, oddities.nul, 0);
+    if (second != nullptr) {
+        halves_ = Halves{TextLines(data, second, oddities.nul, 0),
+                         TextLines(second, end, oddities.nul, before_second.line_feeds),
+                         before_second.nonempty};
+    }
     may_hold_shift_out_ = oddities.shift_out;
-    block_ = end_;  // no block looked at yet
     if (oddities.beyond_ascii) {
         Utf8Check check;
-        check.feed({next_, static_cast<std::size_t>(end_ - next_)});
+        check.feed({data, static_cast<std::size_t>(end - data)});
         utf8_ = check.well_formed();
     }
 }
@@ -149,8 +221,13 @@ bool TextInput::holds_utf8_text() { return load() && utf8_; }
 
 bool TextInput::may_hold_shift_out() { return load() && may_hold_shift_out_; }
 
+std::optional<TextInput::Halves> TextInput::halves() { return load() ? halves_ : std::nullopt; }
+
 LineRead TextInput::read_line(std::string_view& line) {
-    if (!load()) return LineRead::failed;
+    return load() ? lines_.read_line(line) : LineRead::failed;
+}
+
+LineRead TextLines::read_line(std::string_view& line) {
     if (next_ == end_) {
         at_end_ = true;
         return LineRead::end_of_data;
@@ -183,7 +260,7 @@ LineRead TextInput::read_line(std::string_view& line) {
 }
 
 // The first line feed at or after from, or null when none comes before the end of the data.
-char* TextInput::find_line_feed(char* from) {
+char* TextLines::find_line_feed(char* from) {
     while (end_ - from >= static_cast<std::ptrdiff_t>(kLineFeedBlock)) {
         if (from < block_ || from >= block_ + kLineFeedBlock) {
             block_ = from;

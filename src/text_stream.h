@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -22,34 +23,79 @@ enum class LineRead {
     failed,       // the file could not be read
 };
 
+// Lines of text in memory, read one at a time from a line start on, like fgets with a
+// capacity of kMaxLineLength + 1. The text's CRs are all just before line feeds.
+class TextLines {
+public:
+    // Reads the next line: its text up to its first NUL, with its line feed when one
+    // ended it and no NUL came first. At the end of the data, line is left as it was.
+    LineRead read_line(std::string_view& line);
+    // True once a read has found no more data, or delivered a last line without a
+    // line feed: the stream's end-of-file indicator.
+    bool at_end() const { return at_end_; }
+    // The number of line feeds read so far, counted from the start of the data.
+    unsigned long lines_read() const { return lines_read_; }
+
+private:
+    friend class TextInput;
+    TextLines() = default;
+    TextLines(char* begin, char* end, bool may_hold_nul, unsigned long lines_before)
+        : next_(begin),
+          end_(end),
+          block_(end),
+          may_hold_nul_(may_hold_nul),
+          lines_read_(lines_before) {}
+    char* find_line_feed(char* from);
+
+    char* next_ = nullptr;  // the data not read yet, up to end_
+    char* end_ = nullptr;
+    // The line feeds of the kLineFeedBlock bytes from block_ on, one bit each.
+    char* block_ = nullptr;
+    std::uint64_t block_line_feeds_ = 0;
+    bool may_hold_nul_ = false;
+    bool at_end_ = false;
+    unsigned long lines_read_ = 0;
+};
+
 // Reads a file by the listing format's rules: a UTF-8 byte-order mark at its start is
-// dropped, every CR is dropped, the first Ctrl-Z ends the data, and lines are read like
-// fgets with a capacity of kMaxLineLength + 1. The file is read whole at the first
-// request, into memory that lives as long as the process, and lines are views into it.
+// dropped, every CR is dropped, the first Ctrl-Z ends the data, and lines are read as
+// TextLines reads them. The file is read whole at the first request, into memory that
+// lives as long as the process, and lines are views into it.
 class TextInput {
 public:
     static constexpr std::size_t kDefaultReadSize = std::size_t{1} << 26;
+    static constexpr std::size_t kDefaultHalvesFrom = std::size_t{1} << 20;
 
-    // Opens path for reading; returns nothing when it cannot be opened.
+    // Opens path for reading; returns nothing when it cannot be opened. Data of
+    // halves_from bytes or more can be read in halves.
     static std::unique_ptr<TextInput> open(const char* path,
-                                           std::size_t read_size = kDefaultReadSize);
+                                           std::size_t read_size = kDefaultReadSize,
+                                           std::size_t halves_from = kDefaultHalvesFrom);
     // Reads file, already open in binary mode, under the name path, read_size bytes at a
     // time; closes it when done.
     static std::unique_ptr<TextInput> adopt(std::FILE* file, const char* path,
-                                            std::size_t read_size = kDefaultReadSize);
+                                            std::size_t read_size = kDefaultReadSize,
+                                            std::size_t halves_from = kDefaultHalvesFrom);
     ~TextInput();
     TextInput(const TextInput&) = delete;
     TextInput& operator=(const TextInput&) = delete;
 
-    // Reads the next line: its text up to its first NUL, with its line feed when one
-    // ended it and no NUL came first. At the end of the data, line is left as it was.
+    // The lines of the data, from its start; nothing when the file could not be read.
+    TextLines* lines() { return load() ? &lines_ : nullptr; }
+    // As lines()->read_line, and LineRead::failed when the file could not be read.
     LineRead read_line(std::string_view& line);
+    bool at_end() const { return lines_.at_end(); }
+    unsigned long lines_read() const { return lines_.lines_read(); }
 
-    // True once a read has found no more data, or delivered a last line without a
-    // line feed: the stream's end-of-file indicator.
-    bool at_end() const { return at_end_; }
-    // The number of line feeds read so far.
-    unsigned long lines_read() const { return lines_read_; }
+    // The data as two halves, split where a line starts near its middle, to be read at
+    // the same time. Nothing for small data, or data that the rules changed in place
+    // (Ctrl-Z, lone CRs).
+    struct Halves {
+        TextLines first, second;
+        unsigned long nonempty_lines_in_first;  // lines that hold more than a line end
+    };
+    std::optional<Halves> halves();
+
     // The file begins with a UTF-16 byte-order mark: it is no listing file to read.
     bool utf16();
     // The data holds characters beyond ASCII, all of it well-formed UTF-8.
@@ -59,28 +105,23 @@ public:
     const char* path() const { return path_; }
 
 private:
-    TextInput(std::FILE* file, const char* path, std::size_t read_size)
-        : file_(file), path_(path), read_size_(read_size) {}
+    TextInput(std::FILE* file, const char* path, std::size_t read_size, std::size_t halves_from)
+        : file_(file), path_(path), read_size_(read_size), halves_from_(halves_from) {}
     bool load();
     bool read_whole_file();
     void read_in_halves(std::size_t expected);
     void find_data();
-    char* find_line_feed(char* from);
 
     std::FILE* file_;
     const char* path_;
     std::size_t read_size_;
+    std::size_t halves_from_;
     enum class Load { not_yet, done, failed } load_ = Load::not_yet;
     char* bytes_ = nullptr;  // the whole file
     std::size_t size_ = 0;
-    char* next_ = nullptr;  // the data not read yet, up to end_: the first Ctrl-Z
-    char* end_ = nullptr;
-    // The line feeds of the kLineFeedBlock bytes from block_ on, one bit each.
-    char* block_ = nullptr;
-    std::uint64_t block_line_feeds_ = 0;
-    bool utf16_ = false, utf8_ = false, may_hold_nul_ = false, may_hold_shift_out_ = false;
-    bool at_end_ = false;
-    unsigned long lines_read_ = 0;
+    bool utf16_ = false, utf8_ = false, may_hold_shift_out_ = false;
+    TextLines lines_;
+    std::optional<Halves> halves_;
 };
 
 // Where a TextOutput's bytes go.

@@ -10,11 +10,26 @@
 
 namespace {
 
-std::vector<Fields> read_bytes(const std::string& bytes) {
-    TempDir dir;
+constexpr std::size_t kAlwaysInHalves = 0;
+
+// Reads bytes as a file in dir; large data is read in halves, and data of halves_from
+// bytes or more.
+std::vector<Fields> read_bytes(const TempDir& dir, const std::string& bytes,
+                               std::size_t halves_from = TextInput::kDefaultHalvesFrom) {
     dir.write("list.txt", bytes);
-    read_listings(TextInput::open(dir.file("list.txt").c_str()));
+    read_listings(
+        TextInput::open(dir.file("list.txt").c_str(), TextInput::kDefaultReadSize, halves_from));
     return listed();
+}
+
+std::vector<Fields> read_bytes(const std::string& bytes) { return read_bytes(TempDir(), bytes); }
+
+bool read_in_halves(const TempDir& dir, const std::string& bytes) {
+    dir.write("list.txt", bytes);
+    return TextInput::open(dir.file("list.txt").c_str(), TextInput::kDefaultReadSize,
+                           kAlwaysInHalves)
+        ->halves()
+        .has_value();
 }
 
 struct Case {
@@ -23,9 +38,9 @@ struct Case {
     std::vector<Fields> listings;
 };
 
-TEST(ReadListings, FollowsTheListingFormat) {
+std::vector<Case> format_cases() {
     const std::string full(kMaxLineLength, 'x');
-    const Case cases[] = {
+    return {
         {"empty file", "", {}},
         {"only empty lines", "\n\n\r\n\n", {}},
         {"one listing", "A\na.html\nfirst\n", {{"A\n", "a.html\n", "first\n"}}},
@@ -54,10 +69,37 @@ TEST(ReadListings, FollowsTheListingFormat) {
          {{"B\n", "b\n", "2\n"}}},
         {"line of 10000 characters loses its line feed", full + "\na\n1\n", {{full, "a\n", "1\n"}}},
         {"line of 10000 characters at the end", "A\na\n" + full + "\n", {{"A\n", "a\n", full}}},
+        {"lines of 10000 characters with CR LF",
+         "A\r\n" + full + "\r\n\r\n" + full + "\r\nB\r\nb\r\n2",
+         {{"A\n", full, full}, {"B\n", "b\n", "2"}}},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(ReadListings, FollowsTheListingFormat) {
+    for (const Case& c : format_cases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(read_bytes(c.bytes), c.listings);
+    }
+}
+
+TEST(ReadListings, ReadsTheHalvesOfTheTextAtOnceAsOneWhole) {
+    // Empty lines in front, which change no listing, move the middle of the text, and so
+    // where the halves meet, across every line of each case.
+    TempDir dir;
+    for (const Case& c : format_cases()) {
+        const std::size_t paddings = 2 * c.bytes.size() + 4;
+        const std::size_t step = std::max<std::size_t>(1, paddings / 40);
+        int read_in_halves_times = 0;
+        for (std::size_t padding = 0; padding <= paddings; padding += step) {
+            std::string bytes;
+            for (std::size_t i = 0; i < padding; ++i) bytes += padding % 2 == 0 ? "\n" : "\r\n";
+            bytes += c.bytes;
+            SCOPED_TRACE(c.name + ", " + std::to_string(padding) + " empty lines");
+            read_in_halves_times += read_in_halves(dir, bytes);
+            ASSERT_EQ(read_bytes(dir, bytes, kAlwaysInHalves), c.listings);
+        }
+        const bool changed_in_place = c.bytes.find('\x1a') != std::string::npos;
+        EXPECT_EQ(read_in_halves_times > 0, !changed_in_place) << c.name;
     }
 }
 
@@ -65,6 +107,30 @@ TEST(ReadListingsDeathTest, EndsTheRunOnALineThatIsTooLong) {
     std::string bytes = "A\na\n1\n" + std::string(kMaxLineLength + 1, 'x') + "\n";
     EXPECT_EXIT(read_bytes(bytes), testing::ExitedWithCode(1),
                 "^Line 4 of input file .*list.txt is longer than 10000 characters!\r\n$");
+}
+
+TEST(ReadListingsDeathTest, CountsTheLinesOfBothHalvesForALineThatIsTooLong) {
+    const std::string too_long(kMaxLineLength + 1, 'x');
+    std::string listings;
+    for (int i = 0; i < 500; ++i) listings += "T\r\na\r\n\r\nd\n";  // 4 lines each
+    const std::string in_first_half = "A\n" + too_long + "\n" + listings;
+    const std::string in_second_half = listings + listings + "A\n\n" + too_long + "\n";
+    const std::string in_both = listings + "A\n" + too_long + "\n" + listings + too_long;
+    const struct {
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {in_first_half, "^Line 2 of input file .*list.txt is longer than 10000 characters!\r\n$"},
+        {in_second_half,
+         "^Line 4003 of input file .*list.txt is longer than 10000 characters!\r\n$"},
+        {in_both, "^Line 2002 of input file .*list.txt is longer than 10000 characters!\r\n$"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(read_in_halves(dir, c.bytes));
+        EXPECT_EXIT(read_bytes(dir, c.bytes, kAlwaysInHalves), testing::ExitedWithCode(1),
+                    c.message);
+    }
 }
 
 }  // namespace
