@@ -4,8 +4,9 @@
 
 #include <cstddef>
 
-// Chunks of its own, for one thread's records; they are never given back.
-class Arena {
+// Chunks of its own, for one thread's records; they are never given back. Two arenas never
+// share a cache line, so that threads taking from their own do not slow each other.
+class alignas(64) Arena {
 public:
     // Returns size bytes aligned to align (a power of two, at most that of max_align_t).
     // Throws std::bad_alloc when memory is exhausted.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -125,22 +126,15 @@ void sort_titles(SortItem* items, std::size_t count, std::size_t reachable, std:
 // The highest byte of key_at(title, 0); titles are never empty.
 std::size_t first_key_byte(const Listing* listing) { return fold(listing->title[0]); }
 
-// Sorts the groups from first to last, each on its own: their titles begin with different
-// bytes, so they are already in order among themselves.
+// Sorts, one at a time, the groups that no thread has taken yet: their titles begin with
+// different bytes, so they are already in order among themselves.
 void sort_groups(SortItem* items, const std::array<std::size_t, 256>& group_starts,
-                 const std::array<std::size_t, 256>& group_ends, std::size_t first,
-                 std::size_t last, SortItem* scratch) {
-    for (std::size_t group = first; group < last; ++group) {
+                 const std::array<std::size_t, 256>& group_ends,
+                 std::atomic<std::size_t>& next_group, SortItem* scratch) {
+    for (std::size_t group; (group = next_group++) < 256;) {
         std::size_t size = group_ends[group] - group_starts[group];
         sort_keyed_titles(items + group_starts[group], size, 0, scratch);
     }
-}
-
-// The first group of the upper half of the items.
-std::size_t middle_group(const std::array<std::size_t, 256>& group_starts, std::size_t count) {
-    std::size_t group = 0;
-    while (group < 256 && group_starts[group] < count / 2) ++group;
-    return group;
 }
 
 }  // namespace
@@ -173,18 +167,18 @@ void sort_listings() {
         items[group_ends[first_key_byte(node->listing)]++] = {key_at(node->listing->title, 0),
                                                               node->listing};
     }
-    // A second thread sorts the groups of the upper half while this one sorts the lower
-    // half; it is joined before anything reads the order. For few listings, or where no
-    // thread can be started, this one sorts them all.
-    std::size_t middle = middle_group(group_starts, count);
-    auto sort_upper_half = [&] {
-        sort_groups(items.get(), group_starts, group_ends, middle, 256, helper_scratch.get());
-    };
+    // A second thread takes groups to sort as this one does, until none is left; it is
+    // joined before anything reads the order. For few listings, or where no thread can be
+    // started, this one sorts them all.
+    std::atomic<std::size_t> next_group = 0;
     constexpr std::size_t kSecondThreadFrom = 1024;  // below, starting it costs more
     std::thread helper;
-    if (count >= kSecondThreadFrom) helper = start_second_thread(sort_upper_half);
-    if (!helper.joinable()) sort_upper_half();
-    sort_groups(items.get(), group_starts, group_ends, 0, middle, scratch.get());
+    if (count >= kSecondThreadFrom) {
+        helper = start_second_thread([&] {
+            sort_groups(items.get(), group_starts, group_ends, next_group, helper_scratch.get());
+        });
+    }
+    sort_groups(items.get(), group_starts, group_ends, next_group, scratch.get());
     if (helper.joinable()) helper.join();
 
     SortItem* item = items.get();
