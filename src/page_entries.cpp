@@ -65,6 +65,7 @@ ListingNode* write_block(TextOutput& out, ListingNode* first) {
             __builtin_prefetch(listing->title.data());
             __builtin_prefetch(listing->address.data());
             __builtin_prefetch(listing->description.data());
+            __builtin_prefetch(listing->description.data() + listing->description.size());
             text_ahead = text_ahead->next;
         }
         write_entry(out, *node->listing);
