@@ -15,3 +15,16 @@ std::thread start_second_thread(Work&& work) {
         return std::thread();
     }
 }
+
+// Runs first here and second on a second thread at the same time, and returns once both
+// are done; where no thread can be started, runs them one after the other here.
+template <class First, class Second>
+void run_both(First&& first, Second&& second) {
+    std::thread helper = start_second_thread([&] { second(); });
+    first();
+    if (helper.joinable()) {
+        helper.join();
+    } else {
+        second();
+    }
+}

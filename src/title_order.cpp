@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "large_memory.h"
 #include "listings.h"
@@ -137,6 +138,46 @@ void sort_groups(SortItem* items, const std::array<std::size_t, 256>& group_star
     }
 }
 
+// A place where the list can be split for two threads to walk its parts: a node, its
+// position, and how many listings of each group come before it.
+struct ListPlace {
+    ListingNode* node;
+    std::size_t position;
+    std::array<std::size_t, 256> group_counts;
+};
+
+// Counts the listings of each group, and keeps every kPlaceSpacing-th place of the list and
+// its end; returns the number of listings.
+std::size_t count_groups(std::array<std::size_t, 256>& group_counts,
+                         std::vector<ListPlace>& places) {
+    constexpr std::size_t kPlaceSpacing = std::size_t{1} << 16;
+    std::size_t count = 0;
+    for (ListingNode* node = listing_head; node->listing != nullptr; node = node->next) {
+        if (count % kPlaceSpacing == 0) places.push_back({node, count, group_counts});
+        ++group_counts[first_key_byte(node->listing)];
+        ++count;
+    }
+    places.push_back({listing_tail, count, group_counts});
+    return count;
+}
+
+// Puts the listings of count nodes from first into their groups' places in items, each
+// group's next free place given by group_ends.
+void fill_groups(ListingNode* first, std::size_t count, SortItem* items,
+                 std::array<std::size_t, 256>& group_ends) {
+    for (ListingNode* node = first; count > 0; node = node->next, --count) {
+        items[group_ends[first_key_byte(node->listing)]++] = {key_at(node->listing->title, 0),
+                                                              node->listing};
+    }
+}
+
+// Puts the listings of count items into count nodes from first on.
+void put_back(const SortItem* items, std::size_t count, ListingNode* first) {
+    for (ListingNode* node = first; count > 0; node = node->next, --count) {
+        node->listing = (items++)->listing;
+    }
+}
+
 }  // namespace
 
 int compare_titles(std::string_view a, std::string_view b) {
@@ -150,39 +191,42 @@ int compare_titles(std::string_view a, std::string_view b) {
 // Orders the listings as a stable sort by compare_titles would, in time linear in the
 // size of the titles, and puts them back into the nodes in that order. Nodes stay where
 // they are. The first pass over the list already groups the listings by the first byte of
-// their titles, so that the scratch space needs to hold only the largest group.
+// their titles, so that the scratch space needs to hold only the largest group. Every
+// later step is shared by a second thread, started and joined in each: the list is walked
+// from its start and from a place near its middle at once, and the groups are sorted by
+// whichever thread is free.
 void sort_listings() {
     std::array<std::size_t, 256> group_starts{};
-    std::size_t count = 0;
-    for (ListingNode* node = listing_head; node->listing != nullptr; node = node->next, ++count) {
-        ++group_starts[first_key_byte(node->listing)];
-    }
+    std::vector<ListPlace> places;
+    const std::size_t count = count_groups(group_starts, places);
+    if (count == 0) return;
     std::size_t largest_group = *std::max_element(group_starts.begin(), group_starts.end());
     counts_to_starts(group_starts);
     LargeArray<SortItem> items(count), scratch(largest_group), helper_scratch(largest_group);
     if (items.empty() || scratch.empty() || helper_scratch.empty()) fail_out_of_memory();
 
-    std::array<std::size_t, 256> group_ends = group_starts;
-    for (ListingNode* node = listing_head; node->listing != nullptr; node = node->next) {
-        items[group_ends[first_key_byte(node->listing)]++] = {key_at(node->listing->title, 0),
-                                                              node->listing};
-    }
-    // A second thread takes groups to sort as this one does, until none is left; it is
-    // joined before anything reads the order. For few listings, or where no thread can be
-    // started, this one sorts them all.
+    // Where the list is split; a short list is not, and its second part is empty.
+    const ListPlace& middle = places[places.size() / 2];
+    std::array<std::size_t, 256> first_ends = group_starts, group_ends = group_starts;
+    for (std::size_t group = 0; group < 256; ++group)
+        group_ends[group] += middle.group_counts[group];
+    const std::size_t rest = count - middle.position;
+    // For few listings, starting a thread costs more than it saves.
+    constexpr std::size_t kSecondThreadFrom = 1024;
+    auto run = [&](auto first, auto second) {
+        if (count >= kSecondThreadFrom) return run_both(first, second);
+        first();
+        second();
+    };
+    run([&] { fill_groups(listing_head, middle.position, items.get(), first_ends); },
+        [&] { fill_groups(middle.node, rest, items.get(), group_ends); });
+
     std::atomic<std::size_t> next_group = 0;
-    constexpr std::size_t kSecondThreadFrom = 1024;  // below, starting it costs more
-    std::thread helper;
-    if (count >= kSecondThreadFrom) {
-        helper = start_second_thread([&] {
+    run([&] { sort_groups(items.get(), group_starts, group_ends, next_group, scratch.get()); },
+        [&] {
             sort_groups(items.get(), group_starts, group_ends, next_group, helper_scratch.get());
         });
-    }
-    sort_groups(items.get(), group_starts, group_ends, next_group, scratch.get());
-    if (helper.joinable()) helper.join();
 
-    SortItem* item = items.get();
-    for (ListingNode* node = listing_head; node->listing != nullptr; node = node->next) {
-        node->listing = (item++)->listing;
-    }
+    run([&] { put_back(items.get(), middle.position, listing_head); },
+        [&] { put_back(items.get() + middle.position, rest, middle.node); });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,6 +129,27 @@ TEST(SortListings, OrdersExactlyAsExchangingNeighboursDoes) {
             sort_listings();
             ASSERT_EQ(order(head, tail), exchange_sorted(titles));
         }
+    }
+}
+
+TEST(SortListings, OrdersALongListAsAStableSortDoes) {
+    // Long enough that the list is walked from two places at once, in parts of odd sizes.
+    std::mt19937 random(12);
+    for (std::size_t size : {65536, 65537, 200003}) {
+        std::vector<std::string> titles;
+        for (std::size_t i = 0; i < size; ++i) titles.push_back(random_title(random));
+        std::vector<std::size_t> positions(size);
+        for (std::size_t i = 0; i < size; ++i) positions[i] = i;
+        std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+            return compare_titles(titles[a], titles[b]) < 0;
+        });
+        std::vector<std::string> expected;
+        for (std::size_t i : positions) expected.push_back(std::to_string(i));
+        SCOPED_TRACE(size);
+        make_titled_list(titles);
+        ListingNode *head = listing_head, *tail = listing_tail;
+        sort_listings();
+        ASSERT_EQ(order(head, tail), expected);
     }
 }
 
