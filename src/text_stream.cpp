@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "arena.h"
@@ -107,6 +108,21 @@ LineCount count_lines(const char* begin, const char* end) {
     return count;
 }
 
+// What the data from data to end holds, and the lines before second, where its second
+// half starts. A second thread, started and joined here, looks at the second half while
+// this one looks at the first and counts its lines.
+std::pair<Oddities, LineCount> look_at_halves(char* data, char* second, char* end) {
+    Oddities first_oddities, second_oddities;
+    LineCount first_lines;
+    run_both(
+        [&] {
+            first_oddities = find_oddities(data, second - data);
+            first_lines = count_lines(data, second);
+        },
+        [&] { second_oddities = find_oddities(second, end - second); });
+    return {first_oddities | second_oddities, first_lines};
+}
+
 }  // namespace
 
 std::unique_ptr<TextInput> TextInput::open(const char* path, std::size_t read_size,
@@ -173,25 +189,20 @@ void TextInput::read_in_halves(std::size_t expected) {
 
 // Applies the rules that concern the whole file: the byte-order marks, Ctrl-Z, lone CRs
 // (CRs before a line feed are left to read_line), and what the text is. Large data is
-// looked at in two halves at once, on a second thread started and joined here, and
-// its lines are counted up to the second half, for reading the halves at once later.
+// split into halves, to be read at once later.
 void TextInput::find_data() {
     std::string_view lead(bytes_, std::min<std::size_t>(size_, 3));
     utf16_ = lead.starts_with("\xff\xfe") || lead.starts_with("\xfe\xff");
     char* data = bytes_ + (lead == "\xef\xbb\xbf" ? 3 : 0);
     char* end = bytes_ + size_;
     char* second = size_ >= halves_from_ ? line_start_after_middle(data, end) : nullptr;
-    Oddities oddities, second_oddities;
-    std::thread helper;
+    Oddities oddities;
+    LineCount before_second;
     if (second != nullptr) {
-        helper =
-            start_second_thread([&] { second_oddities = find_oddities(second, end - second); });
-        if (!helper.joinable()) second_oddities = find_oddities(second, end - second);
+        std::tie(oddities, before_second) = look_at_halves(data, second, end);
+    } else {
+        oddities = find_oddities(data, end - data);
     }
-    oddities = find_oddities(data, (second != nullptr ? second : end) - data);
-    LineCount before_second = second != nullptr ? count_lines(data, second) : LineCount{};
-    if (helper.joinable()) helper.join();
-    oddities = oddities | second_oddities;
     if (oddities.ctrl_z) {  // the data ends at the first; what follows does not count
         end = static_cast<char*>(std::memchr(data, kCtrlZ, end - data));
         oddities = find_oddities(data, end - data);
