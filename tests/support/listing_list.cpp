@@ -23,7 +23,8 @@ std::vector<Fields> listed() {
     ListingNode* node = listing_head;
     for (; node->listing != nullptr; node = node->next) {
         const Listing& l = *node->listing;
-        fields.push_back({std::string(l.title), std::string(l.address), std::string(l.description)});
+        fields.push_back(
+            {std::string(l.title), std::string(l.address), std::string(l.description)});
     }
     EXPECT_EQ(node->next, nullptr);
     EXPECT_EQ(node, listing_tail);
