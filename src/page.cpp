@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "large_memory.h"
 #include "listings.h"
 #include "messages.h"
 #include "page_entries.h"
@@ -44,8 +45,8 @@ void check_page_name(const char* page_name) {
 // run ends.
 void write_page(const char* page_name) {
     check_page_name(page_name);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPageBufferSize]);
-    if (buffer == nullptr) fail_out_of_memory();
+    LargeArray<char> buffer(kPageBufferSize);
+    if (buffer.empty()) fail_out_of_memory();
     std::unique_ptr<PageFile> file = PageFile::create(page_name);
     if (file == nullptr) fail({"Error making output"});
 

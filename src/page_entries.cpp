@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "large_memory.h"
 #include "listings.h"
 #include "second_thread.h"
 
@@ -98,19 +101,19 @@ class HelperBlocks {
 public:
     // The second thread's work: each of its blocks, in turn.
     void write_all() {
+        buffers_.emplace(kSlots * kSlotBufferSize);
         ListingNode* node = listing_head;
         for (std::size_t block = 0; node->listing != nullptr; ++block) {
             if (!helper_writes(block)) {
                 node = skip(node, kBlockEntries);
                 continue;
             }
-            Slot& slot = wait_for_free_slot(block);
+            BlockText& text = wait_for_free_slot(block);
             try {
-                if (!slot.buffer) slot.buffer.reset(new (std::nothrow) char[kSlotBufferSize]);
-                StringSink sink(slot.text.spilled);
-                TextOutput out(sink, {slot.buffer.get(), slot.buffer ? kSlotBufferSize : 0});
+                StringSink sink(text.spilled);
+                TextOutput out(sink, slot_buffer(block));
                 node = write_block(out, node);
-                slot.text.buffered = out.buffered();
+                text.buffered = out.buffered();
             } catch (const std::bad_alloc&) {
                 return give_up();
             }
@@ -123,13 +126,13 @@ public:
     const BlockText* wait_for(std::size_t block) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return ready_[slot(block)] == block || gave_up_; });
-        return ready_[slot(block)] == block ? &slots_[slot(block)].text : nullptr;
+        return ready_[slot(block)] == block ? &texts_[slot(block)] : nullptr;
     }
 
     // The block's text has been written; its room may take the next one.
     void release(std::size_t block) {
         std::lock_guard lock(mutex_);
-        slots_[slot(block)].text = {};
+        texts_[slot(block)] = {};
         ready_[slot(block)] = kNone;
         changed_.notify_all();
     }
@@ -140,15 +143,16 @@ private:
     // The second thread's blocks, counted among themselves, take the slots in turn.
     static std::size_t slot(std::size_t block) { return (block - block / 3 - 1) % kSlots; }
 
-    struct Slot {
-        std::unique_ptr<char[]> buffer;
-        BlockText text;
-    };
+    // Without memory for the buffers, blocks are written to their spilled text alone.
+    std::span<char> slot_buffer(std::size_t block) {
+        if (buffers_->empty()) return {};
+        return {buffers_->get() + slot(block) * kSlotBufferSize, kSlotBufferSize};
+    }
 
-    Slot& wait_for_free_slot(std::size_t block) {
+    BlockText& wait_for_free_slot(std::size_t block) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return ready_[slot(block)] == kNone; });
-        return slots_[slot(block)];
+        return texts_[slot(block)];
     }
 
     void hand_over(std::size_t block) {
@@ -163,9 +167,10 @@ private:
         changed_.notify_all();
     }
 
+    std::optional<LargeArray<char>> buffers_;  // in huge pages: one fault, not hundreds
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::array<Slot, kSlots> slots_;
+    std::array<BlockText, kSlots> texts_;
     std::array<std::size_t, kSlots> ready_ = {kNone, kNone, kNone};
     bool gave_up_ = false;
 };
