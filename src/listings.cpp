@@ -95,7 +95,7 @@ void read_whole_listings(TextLines& lines, std::size_t count, ListingList& list)
     }
 }
 
-// Reads fields first to last (0 the title, 2 the description) of fields.
+// Reads the fields of one listing from first to last, 0 the title and 2 the description.
 void read_fields(TextLines& lines, std::size_t first, std::size_t last, Listing& fields) {
     std::string_view Listing::*const kInTurn[] = {&Listing::title, &Listing::address,
                                                   &Listing::description};
