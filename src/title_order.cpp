@@ -82,8 +82,20 @@ void radix_sort_by_key(SortItem* items, std::size_t count, SortItem* scratch) {
     if (from != items) std::copy(from, from + count, items);
 }
 
+// Stable, and for a handful of items faster than anything that sets up more.
+void insertion_sort_by_key(SortItem* items, std::size_t count) {
+    for (std::size_t i = 1; i < count; ++i) {
+        SortItem item = items[i];
+        std::size_t place = i;
+        for (; place > 0 && items[place - 1].key > item.key; --place)
+            items[place] = items[place - 1];
+        items[place] = item;
+    }
+}
+
 void sort_by_key(SortItem* items, std::size_t count, SortItem* scratch) {
-    constexpr std::size_t kRadixAbove = 512;
+    constexpr std::size_t kInsertionUpTo = 16, kRadixAbove = 512;
+    if (count <= kInsertionUpTo) return insertion_sort_by_key(items, count);
     if (count > kRadixAbove) return radix_sort_by_key(items, count, scratch);
     std::stable_sort(items, items + count,
                      [](const SortItem& a, const SortItem& b) { return a.key < b.key; });
