@@ -114,7 +114,7 @@ void read_in_halves(TextInput::Halves& halves, TextLines& all, ListingList& list
     Listing split_listing;
     ListingNode *second_head = nullptr, *second_tail = nullptr;
     std::exception_ptr second_failure;
-    std::thread helper = start_second_thread([&, second = halves.second]() mutable {
+    std::jthread helper = start_second_thread([&, second = halves.second]() mutable {
         try {
             ListingList second_list(second_thread_arena);
             if (fields_before > 0) read_fields(second, fields_before, 2, split_listing);

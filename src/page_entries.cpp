@@ -183,7 +183,7 @@ private:
 // writes every block.
 void write_entries(TextOutput& page) {
     HelperBlocks helper_blocks;
-    std::thread helper;
+    std::jthread helper;
     if (skip(listing_head, kBlockEntries)->listing != nullptr) {
         helper = start_second_thread([&] { helper_blocks.write_all(); });
     }

@@ -6,13 +6,14 @@
 #include <utility>
 
 // Starts work on a thread of its own; returns a thread that is not joinable where none can
-// be started, and the caller then does the work itself.
+// be started, and the caller then does the work itself. The thread is joined when it goes,
+// on every path.
 template <class Work>
-std::thread start_second_thread(Work&& work) {
+std::jthread start_second_thread(Work&& work) {
     try {
-        return std::thread(std::forward<Work>(work));
+        return std::jthread(std::forward<Work>(work));
     } catch (const std::system_error&) {
-        return std::thread();
+        return std::jthread();
     }
 }
 
@@ -20,11 +21,7 @@ std::thread start_second_thread(Work&& work) {
 // are done; where no thread can be started, runs them one after the other here.
 template <class First, class Second>
 void run_both(First&& first, Second&& second) {
-    std::thread helper = start_second_thread([&] { second(); });
+    std::jthread helper = start_second_thread([&] { second(); });
     first();
-    if (helper.joinable()) {
-        helper.join();
-    } else {
-        second();
-    }
+    if (!helper.joinable()) second();
 }

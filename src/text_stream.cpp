@@ -179,7 +179,7 @@ bool TextInput::read_whole_file() {
 void TextInput::read_in_halves(std::size_t expected) {
     const std::size_t half = expected / 2;
     bool second_half_read = false;
-    std::thread helper = start_second_thread(
+    std::jthread helper = start_second_thread(
         [&] { second_half_read = read_input_at(file_, half, bytes_ + half, expected - half); });
     if (!helper.joinable()) return;
     size_ = std::fread(bytes_, 1, half, file_);
