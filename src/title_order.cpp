@@ -178,8 +178,8 @@ std::size_t count_groups(std::array<std::size_t, 256>& group_counts,
 void fill_groups(ListingNode* first, std::size_t count, SortItem* items,
                  std::array<std::size_t, 256>& group_ends) {
     for (ListingNode* node = first; count > 0; node = node->next, --count) {
-        items[group_ends[first_key_byte(node->listing)]++] = {key_at(node->listing->title, 0),
-                                                              node->listing};
+        std::uint64_t key = key_at(node->listing->title, 0);
+        items[group_ends[key >> 56]++] = {key, node->listing};  // its highest byte: the group
     }
 }
 
