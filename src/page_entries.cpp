@@ -1,13 +1,8 @@
 #include "page_entries.h"
 
-#include <array>
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
-#include <mutex>
-#include <new>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <thread>
 
@@ -19,7 +14,7 @@ namespace {
 
 constexpr std::size_t kBlockEntries = 4096;
 constexpr int kLookAhead = 32;
-constexpr std::size_t kSlotBufferSize = 1 << 20;  // a block of common entries fits
+constexpr std::size_t kBufferSize = 1 << 20;  // a block of common entries fits
 
 // A field reaches the page up to its line feed, which can only be its last byte, or up to
 // a 0x0E byte; most files have none to look for.
@@ -40,10 +35,6 @@ void write_entry(TextOutput& page, const Listing& listing) {
     }
     page.write_line("<DT>");
 }
-
-// The second thread writes two blocks of every three. The first writes the third to the
-// page itself and hands the other two to the page as well, which makes the shares even.
-bool helper_writes(std::size_t block) { return block % 3 != 0; }
 
 ListingNode* skip(ListingNode* node, std::size_t count) {
     for (; count > 0 && node->listing != nullptr; --count) node = node->next;
@@ -77,128 +68,73 @@ ListingNode* write_block(TextOutput& out, ListingNode* first) {
     return node;
 }
 
-class StringSink final : public ByteSink {
+// The page takes the blocks in order, each once the one before it is there.
+class Turns {
 public:
-    explicit StringSink(std::string& text) : text_(text) {}
+    void wait_for(std::size_t block) {
+        for (std::size_t now; (now = next_.load()) != block;) next_.wait(now);
+    }
+    void pass(std::size_t block) {
+        next_.store(block + 1);
+        next_.notify_all();
+    }
+
+private:
+    std::atomic<std::size_t> next_ = 0;
+};
+
+// Where a block written into memory goes: to the page, once the block's turn has come. A
+// block that outgrows its memory takes its turn when the memory first fills, and keeps it.
+class BlockSink final : public ByteSink {
+public:
+    BlockSink(TextOutput& page, Turns& turns, std::size_t block)
+        : page_(page), turns_(turns), block_(block) {}
     bool put(std::span<const char> data) override {
-        text_.append(data.data(), data.size());
-        return true;
+        if (!has_turn_) turns_.wait_for(block_);
+        has_turn_ = true;
+        page_.write_through({data.data(), data.size()});
+        return true;  // the page itself remembers a failed write
     }
 
 private:
-    std::string& text_;
+    TextOutput& page_;
+    Turns& turns_;
+    std::size_t block_;
+    bool has_turn_ = false;
 };
 
-// A block of entries written into memory: what outgrew the buffer, then what it holds.
-struct BlockText {
-    std::string spilled;
-    std::string_view buffered;
-};
-
-// The second thread's blocks of entries, written into memory while the first thread
-// writes its own to the page, at most kSlots blocks ahead of it.
-class HelperBlocks {
-public:
-    // The second thread's work: each of its blocks, in turn.
-    void write_all() {
-        buffers_.emplace(kSlots * kSlotBufferSize);
-        ListingNode* node = listing_head;
-        for (std::size_t block = 0; node->listing != nullptr; ++block) {
-            if (!helper_writes(block)) {
-                node = skip(node, kBlockEntries);
-                continue;
-            }
-            BlockText& text = wait_for_free_slot(block);
-            try {
-                StringSink sink(text.spilled);
-                TextOutput out(sink, slot_buffer(block));
-                node = write_block(out, node);
-                text.buffered = out.buffered();
-            } catch (const std::bad_alloc&) {
-                return give_up();
-            }
-            hand_over(block);
-        }
+// Writes every step-th block from block first on: each into buffer, then to the page.
+void write_blocks(TextOutput& page, Turns& turns, std::size_t first, std::size_t step,
+                  std::span<char> buffer) {
+    ListingNode* node = skip(listing_head, first * kBlockEntries);
+    for (std::size_t block = first; node->listing != nullptr; block += step) {
+        BlockSink sink(page, turns, block);
+        TextOutput out(sink, buffer);
+        node = skip(write_block(out, node), (step - 1) * kBlockEntries);
+        out.flush();
+        turns.pass(block);
     }
-
-    // The text of one of the second thread's blocks, or nothing once the second thread gave up for
-    // lack of memory; the caller then writes the block itself.
-    const BlockText* wait_for(std::size_t block) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return ready_[slot(block)] == block || gave_up_; });
-        return ready_[slot(block)] == block ? &texts_[slot(block)] : nullptr;
-    }
-
-    // The block's text has been written; its room may take the next one.
-    void release(std::size_t block) {
-        std::lock_guard lock(mutex_);
-        texts_[slot(block)] = {};
-        ready_[slot(block)] = kNone;
-        changed_.notify_all();
-    }
-
-private:
-    static constexpr std::size_t kNone = ~std::size_t{0};
-    static constexpr std::size_t kSlots = 3;
-    // The second thread's blocks, counted among themselves, take the slots in turn.
-    static std::size_t slot(std::size_t block) { return (block - block / 3 - 1) % kSlots; }
-
-    // Without memory for the buffers, blocks are written to their spilled text alone.
-    std::span<char> slot_buffer(std::size_t block) {
-        if (buffers_->empty()) return {};
-        return {buffers_->get() + slot(block) * kSlotBufferSize, kSlotBufferSize};
-    }
-
-    BlockText& wait_for_free_slot(std::size_t block) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return ready_[slot(block)] == kNone; });
-        return texts_[slot(block)];
-    }
-
-    void hand_over(std::size_t block) {
-        std::lock_guard lock(mutex_);
-        ready_[slot(block)] = block;
-        changed_.notify_all();
-    }
-
-    void give_up() {
-        std::lock_guard lock(mutex_);
-        gave_up_ = true;
-        changed_.notify_all();
-    }
-
-    std::optional<LargeArray<char>> buffers_;  // in huge pages: one fault, not hundreds
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::array<BlockText, kSlots> texts_;
-    std::array<std::size_t, kSlots> ready_ = {kNone, kNone, kNone};
-    bool gave_up_ = false;
-};
+}
 
 }  // namespace
 
-// Writing an entry is mostly waiting for memory, so two threads share it: a second thread
-// starts here, writes two blocks of entries of every three into memory, and is joined
-// before this returns. For a single block, or where no thread can be started, this one
-// writes every block.
+// Writing an entry is mostly waiting for memory, so two threads share the blocks: a second
+// thread starts here, takes every other block, and is joined before this returns. Each
+// thread writes its block into memory of its own and then hands it to the page: the bytes
+// reach the file far faster from the core that wrote them than from another one. For a
+// single block, or where no thread or memory can be had, this one writes every block.
 void write_entries(TextOutput& page) {
-    HelperBlocks helper_blocks;
-    std::jthread helper;
     if (skip(listing_head, kBlockEntries)->listing != nullptr) {
-        helper = start_second_thread([&] { helper_blocks.write_all(); });
-    }
-    ListingNode* node = listing_head;
-    for (std::size_t block = 0; node->listing != nullptr; ++block) {
-        const BlockText* text = nullptr;
-        if (helper_writes(block) && helper.joinable()) text = helper_blocks.wait_for(block);
-        if (text == nullptr) {
-            node = write_block(page, node);
-            continue;
+        LargeArray<char> buffers(2 * kBufferSize);  // in huge pages: one fault, not hundreds
+        Turns turns;
+        if (!buffers.empty()) {
+            std::jthread helper = start_second_thread([&] {
+                write_blocks(page, turns, 1, 2, {buffers.get() + kBufferSize, kBufferSize});
+            });
+            if (helper.joinable())
+                return write_blocks(page, turns, 0, 2, {buffers.get(), kBufferSize});
         }
-        page.write_through(text->spilled);
-        page.write_through(text->buffered);
-        helper_blocks.release(block);
-        node = skip(node, kBlockEntries);
     }
-    if (helper.joinable()) helper.join();
+    for (ListingNode* node = listing_head; node->listing != nullptr;)
+        node = write_block(page, node);
 }
