@@ -93,12 +93,12 @@ void insertion_sort_by_key(SortItem* items, std::size_t count) {
     }
 }
 
+// Past a handful of items the radix sort is the fastest: in a run of titles that begin
+// alike, many key bytes are the same in all, and those take no pass.
 void sort_by_key(SortItem* items, std::size_t count, SortItem* scratch) {
-    constexpr std::size_t kInsertionUpTo = 16, kRadixAbove = 512;
+    constexpr std::size_t kInsertionUpTo = 16;
     if (count <= kInsertionUpTo) return insertion_sort_by_key(items, count);
-    if (count > kRadixAbove) return radix_sort_by_key(items, count, scratch);
-    std::stable_sort(items, items + count,
-                     [](const SortItem& a, const SortItem& b) { return a.key < b.key; });
+    radix_sort_by_key(items, count, scratch);
 }
 
 void sort_titles(SortItem* items, std::size_t count, std::size_t reachable, std::size_t depth,
