@@ -201,15 +201,20 @@ const std::string& page_path() {
     return path;
 }
 
+// A line as the file held it, with its line feed where it had one.
+std::string as_read(const Line& line) {
+    return std::string(line.text()) + (line.line_feed ? "\n" : "");
+}
+
 std::vector<Fields> listed() {
     std::vector<Fields> listings;
     ListingNode* node = listing_head;
     for (; node->listing != nullptr; node = node->next) {
         const Listing& l = *node->listing;
-        listings.push_back(
-            {std::string(l.title), std::string(l.address), std::string(l.description)});
+        listings.push_back({as_read(l.title), as_read(l.address), as_read(l.description)});
         if (node->next->listing != nullptr) {
-            check(compare_titles(l.title, node->next->listing->title) <= 0, "titles out of order");
+            check(compare_titles(listings.back()[0], as_read(node->next->listing->title)) <= 0,
+                  "titles out of order");
         }
     }
     check(node == listing_tail && node->next == nullptr, "the list does not end in one empty node");

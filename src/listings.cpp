@@ -40,14 +40,14 @@ Record* make_record(Arena& arena, const Fields&... fields) {
 
 // Reads the next line that is not empty into field; at the end of the data, field is left
 // empty, or holds the empty line that was read last.
-void read_field(TextLines& lines, std::string_view& field) {
+void read_field(TextLines& lines, Line& field) {
     field = {};
     do {
         if (lines.at_end()) return;
         if (lines.read_line(field) == LineRead::too_long) {
             throw LineTooLong{lines.lines_read() + 1};
         }
-    } while (field == "\n");
+    } while (field.length == 0 && field.line_feed);
 }
 
 // The records of the listings that each thread reads; they live as long as the process.
@@ -64,7 +64,7 @@ public:
     // An empty title is what is left at the end of the data, after trailing empty lines,
     // or of a title line that begins with a NUL byte; such a listing is dropped.
     void append(const Listing& fields) {
-        if (fields.title.empty() || fields.title == "\n") return;
+        if (fields.title.length == 0) return;
         tail_->listing = make_record<Listing>(arena_, fields);
         tail_->next = make_record<ListingNode>(arena_);
         tail_ = tail_->next;
@@ -97,8 +97,7 @@ void read_whole_listings(TextLines& lines, std::size_t count, ListingList& list)
 
 // Reads the fields of one listing from first to last, 0 the title and 2 the description.
 void read_fields(TextLines& lines, std::size_t first, std::size_t last, Listing& fields) {
-    std::string_view Listing::*const kInTurn[] = {&Listing::title, &Listing::address,
-                                                  &Listing::description};
+    Line Listing::*const kInTurn[] = {&Listing::title, &Listing::address, &Listing::description};
     for (std::size_t field = first; field <= last && field < 3; ++field) {
         read_field(lines, fields.*kInTurn[field]);
     }

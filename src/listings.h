@@ -5,12 +5,12 @@
 
 #include "text_stream.h"
 
-// One link. Each field is its line exactly as read, line feed included when it had one,
-// up to its first NUL: a view into the text read, which lives as long as the process.
+// One link. Each field is its line as read, a view into the text read, which lives as long
+// as the process.
 struct Listing {
-    std::string_view title;
-    std::string_view address;
-    std::string_view description;  // begins with '*' when the link has no description
+    Line title;
+    Line address;
+    Line description;  // its text begins with '*' when the link has no description
 };
 
 // The list always ends in one empty node, whose listing and next are both null.
@@ -33,7 +33,8 @@ void read_listings(std::unique_ptr<TextInput> input);
 // Puts the list in ascending compare_titles order; equal titles keep their order.
 void sort_listings();
 
-// Compares two titles byte by byte, ASCII letters folded to upper case, bytes unsigned,
-// a title that ends first as if it went on with a zero byte. Negative, zero or positive
-// as a sorts before, with or after b.
+// Compares two titles, each the text of its line followed by its line feed where it had
+// one: byte by byte, ASCII letters folded to upper case, bytes unsigned, a title that ends
+// first as if it went on with a zero byte. Negative, zero or positive as a sorts before,
+// with or after b.
 int compare_titles(std::string_view a, std::string_view b);

@@ -16,11 +16,10 @@ constexpr std::size_t kBlockEntries = 4096;
 constexpr int kLookAhead = 32;
 constexpr std::size_t kBufferSize = 1 << 20;  // a block of common entries fits
 
-// A field reaches the page up to its line feed, which can only be its last byte, or up to
-// a 0x0E byte; most files have none to look for.
-std::string_view cut(std::string_view field) {
-    if (field.ends_with('\n')) field.remove_suffix(1);
-    return listing_text_may_hold_shift_out ? field.substr(0, field.find('\x0e')) : field;
+// A field's text reaches the page up to a 0x0E byte; most files have none to look for.
+std::string_view cut(const Line& field) {
+    std::string_view text = field.text();
+    return listing_text_may_hold_shift_out ? text.substr(0, text.find('\x0e')) : text;
 }
 
 void write_entry(TextOutput& page, const Listing& listing) {
@@ -29,7 +28,7 @@ void write_entry(TextOutput& page, const Listing& listing) {
     page.write_unchanged("\">");
     page.write_unchanged(cut(listing.title));
     page.write_unchanged("</A>");
-    if (!listing.description.starts_with('*')) {
+    if (!listing.description.text().starts_with('*')) {
         page.write_unchanged(" ");
         page.write_unchanged(cut(listing.description));
     }
@@ -56,10 +55,10 @@ ListingNode* write_block(TextOutput& out, ListingNode* first) {
             listing_ahead = listing_ahead->next;
         }
         if (const Listing* listing = text_ahead->listing) {
-            __builtin_prefetch(listing->title.data());
-            __builtin_prefetch(listing->address.data());
-            __builtin_prefetch(listing->description.data());
-            __builtin_prefetch(listing->description.data() + listing->description.size());
+            __builtin_prefetch(listing->title.start);
+            __builtin_prefetch(listing->address.start);
+            __builtin_prefetch(listing->description.start);
+            __builtin_prefetch(listing->description.start + listing->description.length);
             text_ahead = text_ahead->next;
         }
         write_entry(out, *node->listing);

@@ -234,44 +234,46 @@ bool TextInput::may_hold_shift_out() { return load() && may_hold_shift_out_; }
 
 std::optional<TextInput::Halves> TextInput::halves() { return load() ? halves_ : std::nullopt; }
 
-LineRead TextInput::read_line(std::string_view& line) {
+LineRead TextInput::read_line(Line& line) {
     return load() ? lines_.read_line(line) : LineRead::failed;
 }
 
-LineRead TextLines::read_line(std::string_view& line) {
+LineRead TextLines::read_line(Line& line) {
     if (next_ == end_) {
         at_end_ = true;
         return LineRead::end_of_data;
     }
-    char* const start = next_;
-    char* const newline = find_line_feed(start);
+    const char* const start = next_;
+    const char* const newline = find_line_feed(start);
     const bool crlf = newline != nullptr && newline != start && newline[-1] == '\r';
     const std::size_t characters = (newline != nullptr ? newline : end_) - start - crlf;
-    std::size_t kept;
     if (characters > kMaxLineLength) return LineRead::too_long;
+    bool line_feed = false;
     if (characters == kMaxLineLength) {
         // A full line stands without its line feed, which the next read finds alone; as
         // with fgets, the end of the data is noticed by that read, too.
-        kept = characters;
         next_ = start + characters;
     } else if (newline != nullptr) {
-        // The line feed takes its CR's place, so that the line lies in one piece.
-        if (crlf) newline[-1] = '\n';
-        kept = characters + 1;
+        line_feed = true;
         next_ = newline + 1;
         ++lines_read_;
     } else {
-        kept = characters;
         next_ = end_;
         at_end_ = true;
     }
-    line = {start, kept};
-    if (may_hold_nul_) line = line.substr(0, line.find('\0'));
+    std::size_t kept = characters;
+    if (may_hold_nul_) {
+        if (const void* nul = std::memchr(start, '\0', characters)) {
+            kept = static_cast<const char*>(nul) - start;
+            line_feed = false;
+        }
+    }
+    line = {start, static_cast<std::uint32_t>(kept), line_feed};
     return LineRead::line;
 }
 
 // The first line feed at or after from, or null when none comes before the end of the data.
-char* TextLines::find_line_feed(char* from) {
+const char* TextLines::find_line_feed(const char* from) {
     while (end_ - from >= static_cast<std::ptrdiff_t>(kLineFeedBlock)) {
         if (from < block_ || from >= block_ + kLineFeedBlock) {
             block_ = from;
@@ -281,7 +283,7 @@ char* TextLines::find_line_feed(char* from) {
         if (ahead != 0) return from + std::countr_zero(ahead);
         from = block_ + kLineFeedBlock;
     }
-    return static_cast<char*>(std::memchr(from, '\n', end_ - from));
+    return static_cast<const char*>(std::memchr(from, '\n', end_ - from));
 }
 
 void TextOutput::write(std::string_view text) {

@@ -16,6 +16,17 @@ inline constexpr std::size_t kMaxLineLength = 10000;
 // Room for a whole line, its line feed and the terminator.
 inline constexpr std::size_t kLineBufferSize = 10004;
 
+// A line as read: a view of its text up to its first NUL, without its line end, and whether
+// a line feed ended it. None did where a NUL came first, for a line of kMaxLineLength
+// characters, or for a last line without one. The text lies in the data read, unchanged.
+struct Line {
+    const char* start = nullptr;
+    std::uint32_t length = 0;
+    bool line_feed = false;
+
+    std::string_view text() const { return {start, length}; }
+};
+
 enum class LineRead {
     line,         // a line was delivered
     end_of_data,  // nothing was left; the line is untouched
@@ -27,9 +38,8 @@ enum class LineRead {
 // capacity of kMaxLineLength + 1. The text's CRs are all just before line feeds.
 class TextLines {
 public:
-    // Reads the next line: its text up to its first NUL, with its line feed when one
-    // ended it and no NUL came first. At the end of the data, line is left as it was.
-    LineRead read_line(std::string_view& line);
+    // Reads the next line. At the end of the data, line is left as it was.
+    LineRead read_line(Line& line);
     // True once a read has found no more data, or delivered a last line without a
     // line feed: the stream's end-of-file indicator.
     bool at_end() const { return at_end_; }
@@ -39,18 +49,18 @@ public:
 private:
     friend class TextInput;
     TextLines() = default;
-    TextLines(char* begin, char* end, bool may_hold_nul, unsigned long lines_before)
+    TextLines(const char* begin, const char* end, bool may_hold_nul, unsigned long lines_before)
         : next_(begin),
           end_(end),
           block_(end),
           may_hold_nul_(may_hold_nul),
           lines_read_(lines_before) {}
-    char* find_line_feed(char* from);
+    const char* find_line_feed(const char* from);
 
-    char* next_ = nullptr;  // the data not read yet, up to end_
-    char* end_ = nullptr;
+    const char* next_ = nullptr;  // the data not read yet, up to end_
+    const char* end_ = nullptr;
     // The line feeds of the kLineFeedBlock bytes from block_ on, one bit each.
-    char* block_ = nullptr;
+    const char* block_ = nullptr;
     std::uint64_t block_line_feeds_ = 0;
     bool may_hold_nul_ = false;
     bool at_end_ = false;
@@ -83,7 +93,7 @@ public:
     // The lines of the data, from its start; nothing when the file could not be read.
     TextLines* lines() { return load() ? &lines_ : nullptr; }
     // As lines()->read_line, and LineRead::failed when the file could not be read.
-    LineRead read_line(std::string_view& line);
+    LineRead read_line(Line& line);
     bool at_end() const { return lines_.at_end(); }
     unsigned long lines_read() const { return lines_.lines_read(); }
 

@@ -43,14 +43,17 @@ std::uint64_t fold_eight(const char* bytes) {
     return word - (lower_case >> 2);  // 0x80 >> 2 is the 0x20 between the cases
 }
 
-// The folded bytes of title from depth on, zeros past its end, as a number that orders
-// as the bytes do. The title must not end before depth.
-std::uint64_t key_at(std::string_view title, std::size_t depth) {
-    if (title.size() >= depth + kKeyBytes) return fold_eight(title.data() + depth);
+// Byte i of a title, folded: its text, then its line feed where it had one, then zeros.
+unsigned char title_byte(const Line& title, std::size_t i) {
+    if (i < title.length) return fold(title.start[i]);
+    return i == title.length && title.line_feed ? '\n' : 0;
+}
+
+// The folded bytes of title from depth on as a number that orders as the bytes do.
+std::uint64_t key_at(const Line& title, std::size_t depth) {
+    if (title.length >= depth + kKeyBytes) return fold_eight(title.start + depth);
     std::uint64_t key = 0;
-    for (std::size_t i = depth; i < depth + kKeyBytes; ++i) {
-        key = key << 8 | (i < title.size() ? fold(title[i]) : 0);
-    }
+    for (std::size_t i = depth; i < depth + kKeyBytes; ++i) key = key << 8 | title_byte(title, i);
     return key;
 }
 
@@ -128,16 +131,16 @@ void sort_titles(SortItem* items, std::size_t count, std::size_t reachable, std:
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kListingAhead < reachable) __builtin_prefetch(items[i + kListingAhead].listing);
         if (i + kTitleAhead < reachable) {
-            std::string_view title = items[i + kTitleAhead].listing->title;
-            __builtin_prefetch(title.data() + std::min(depth, title.size()));
+            const Line& title = items[i + kTitleAhead].listing->title;
+            __builtin_prefetch(title.start + std::min<std::size_t>(depth, title.length));
         }
         items[i].key = key_at(items[i].listing->title, depth);
     }
     sort_keyed_titles(items, count, depth, scratch);
 }
 
-// The highest byte of key_at(title, 0); titles are never empty.
-std::size_t first_key_byte(const Listing* listing) { return fold(listing->title[0]); }
+// The highest byte of key_at(title, 0).
+std::size_t first_key_byte(const Listing* listing) { return title_byte(listing->title, 0); }
 
 // Sorts, one at a time, the groups that no thread has taken yet: their titles begin with
 // different bytes, so they are already in order among themselves.

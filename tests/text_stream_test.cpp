@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "line_feeds.h"
+#include "line_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -28,10 +29,10 @@ std::vector<Read> read_all(const std::string& bytes, std::size_t read_size) {
     dir.write("in", bytes);
     auto input = TextInput::open(dir.file("in").c_str(), read_size);
     std::vector<Read> reads;
-    std::string_view line;
+    Line line;
     for (;;) {
         LineRead result = input->read_line(line);
-        reads.push_back({result, std::string(line), input->at_end()});
+        reads.push_back({result, as_read(line), input->at_end()});
         if (result != LineRead::line || input->at_end()) return reads;
     }
 }
@@ -101,7 +102,7 @@ TEST(TextInput, RefusesLongerLinesAndCountsTheLinesBefore) {
         TempDir dir;
         dir.write("in", too_long);
         auto input = TextInput::open(dir.file("in").c_str(), read_size);
-        std::string_view line;
+        Line line;
         for (int i = 0; i < 3; ++i) ASSERT_EQ(input->read_line(line), LineRead::line);
         EXPECT_EQ(input->read_line(line), LineRead::too_long);
         EXPECT_EQ(input->lines_read(), 3u);
@@ -136,7 +137,7 @@ bool read_as_utf8(const std::string& bytes, std::size_t read_size) {
     TempDir dir;
     dir.write("in", bytes);
     auto input = TextInput::open(dir.file("in").c_str(), read_size);
-    std::string_view line;
+    Line line;
     while (!input->at_end()) {
         if (input->read_line(line) != LineRead::line) break;
     }
@@ -192,10 +193,10 @@ TEST(TextInput, ReadsALargeFileWhole) {
     TempDir dir;
     dir.write("in", bytes);
     auto input = TextInput::open(dir.file("in").c_str());
-    std::string_view line;
+    Line line;
     for (int i = 0; i < lines; ++i) {
         ASSERT_EQ(input->read_line(line), LineRead::line);
-        ASSERT_EQ(line, "line " + std::to_string(i) + "\n");
+        ASSERT_EQ(as_read(line), "line " + std::to_string(i) + "\n");
     }
     EXPECT_EQ(input->read_line(line), LineRead::end_of_data);
     EXPECT_TRUE(input->at_end());
@@ -260,7 +261,7 @@ TEST(TextInput, OpenFailsOnlyWhenThePathCannotBeOpened) {
     EXPECT_EQ(TextInput::open(dir.file("missing").c_str()), nullptr);
     auto folder = TextInput::open(utf8_name(dir.path()).c_str());
     ASSERT_NE(folder, nullptr);
-    std::string_view line;
+    Line line;
     EXPECT_EQ(folder->read_line(line), LineRead::failed);
 }
 

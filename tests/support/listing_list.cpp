@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "line_text.h"
 #include "listings.h"
 
 void make_list(const std::vector<Fields>& listings) {
@@ -13,7 +14,8 @@ void make_list(const std::vector<Fields>& listings) {
     for (const Fields& f : listings) {
         // The fields' text lives as long as the list, as the text read does.
         auto* text = new Fields(f);
-        listing_tail->listing = new Listing{(*text)[0], (*text)[1], (*text)[2]};
+        listing_tail->listing =
+            new Listing{line_of((*text)[0]), line_of((*text)[1]), line_of((*text)[2])};
         listing_tail = listing_tail->next = new ListingNode{};
     }
 }
@@ -23,8 +25,7 @@ std::vector<Fields> listed() {
     ListingNode* node = listing_head;
     for (; node->listing != nullptr; node = node->next) {
         const Listing& l = *node->listing;
-        fields.push_back(
-            {std::string(l.title), std::string(l.address), std::string(l.description)});
+        fields.push_back({as_read(l.title), as_read(l.address), as_read(l.description)});
     }
     EXPECT_EQ(node->next, nullptr);
     EXPECT_EQ(node, listing_tail);
