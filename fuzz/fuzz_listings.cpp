@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "line_text.h"
 #include "listings.h"
 #include "page.h"
 #include "text_stream.h"
@@ -199,11 +200,6 @@ const std::string& page_path() {
         return folder + "/page.html";
     }();
     return path;
-}
-
-// A line as the file held it, with its line feed where it had one.
-std::string as_read(const Line& line) {
-    return std::string(line.text()) + (line.line_feed ? "\n" : "");
 }
 
 std::vector<Fields> listed() {

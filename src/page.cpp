@@ -1,7 +1,6 @@
 #include "page.h"
 
 #include <memory>
-#include <new>
 #include <string_view>
 
 #include "large_memory.h"

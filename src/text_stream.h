@@ -161,8 +161,7 @@ public:
     TextOutput(ByteSink& sink, std::span<char> buffer) : sink_(sink), buffer_(buffer) {}
 
     void write(std::string_view text);
-    // Writes bytes as they are, without looking for line feeds: text that holds none, or
-    // text that another TextOutput has already put in the file's form.
+    // Writes bytes as they are, without looking for line feeds: text that holds none.
     void write_unchanged(std::string_view bytes) { put(bytes.data(), bytes.size()); }
     // Writes a line of text that holds no line feed, and its line end.
     void write_line(std::string_view text) {
@@ -172,8 +171,6 @@ public:
     // Writes bytes as write_unchanged does, but straight to the sink after what is
     // buffered: for large blocks, which a copy into the buffer would only slow down.
     void write_through(std::string_view bytes);
-    // The bytes written and not yet handed to the sink.
-    std::string_view buffered() const { return {buffer_.data(), used_}; }
     // Hands the buffered bytes to the sink; false once any write failed.
     bool flush();
 

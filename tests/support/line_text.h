@@ -1,5 +1,5 @@
-// Lines as the text they stand for, and back: the tests write the fields and lines they
-// expect as the file holds them.
+// Lines as the text they stand for, and back: the tests and the fuzz target write the
+// fields and lines they expect as the file holds them.
 #pragma once
 
 #include <string>
