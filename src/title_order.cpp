@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -103,39 +104,64 @@ void sort_by_key(SortItem* items, std::size_t count, SortItem* scratch) {
     radix_sort_by_key(items, count, scratch);
 }
 
-void sort_titles(SortItem* items, std::size_t count, std::size_t reachable, std::size_t depth,
-                 SortItem* scratch);
+// A run of items whose titles agree in their first depth folded bytes and are still to be
+// put in order by the rest. Items up to reachable are in memory that comes next.
+struct Run {
+    SortItem* items;
+    std::size_t count;
+    std::size_t reachable;
+    std::size_t depth;
+};
 
-// Sorts items, whose keys hold their titles' bytes from depth on, by their whole titles.
-void sort_keyed_titles(SortItem* items, std::size_t count, std::size_t depth, SortItem* scratch) {
-    sort_by_key(items, count, scratch);
-    for (std::size_t first = 0, end; first < count; first = end) {
-        end = first + 1;
-        while (end < count && items[end].key == items[first].key) ++end;
-        if (end - first > 1 && !holds_title_end(items[first].key)) {
-            sort_titles(items + first, end - first, count - first, depth + kKeyBytes, scratch);
+// Gives each item of run the key of its title's folded bytes from the run's depth on.
+void key_run(const Run& run) {
+    // The items are in key order, their listings and titles anywhere in memory: each
+    // listing is asked for well ahead, and its title once the listing has arrived. Asking
+    // goes on past the run, up to reachable, into the runs that come next: most runs are
+    // short, and would otherwise each begin with a wait.
+    constexpr std::size_t kListingAhead = 32, kTitleAhead = 16;
+    SortItem* const items = run.items;
+    for (std::size_t i = 0; i < run.count; ++i) {
+        if (i + kListingAhead < run.reachable) __builtin_prefetch(items[i + kListingAhead].listing);
+        if (i + kTitleAhead < run.reachable) {
+            const Line& title = items[i + kTitleAhead].listing->title;
+            __builtin_prefetch(title.start + std::min<std::size_t>(run.depth, title.length));
         }
+        items[i].key = key_at(items[i].listing->title, run.depth);
     }
 }
 
-// Sorts items whose titles agree in their first depth folded bytes, by the rest of them,
-// eight bytes at a time; equal titles keep their order.
-void sort_titles(SortItem* items, std::size_t count, std::size_t reachable, std::size_t depth,
-                 SortItem* scratch) {
-    // The items are in key order, their listings and titles anywhere in memory: each
-    // listing is asked for well ahead, and its title once the listing has arrived. Asking
-    // goes on past count, up to reachable, into the runs that come next: most runs are
-    // short, and would otherwise each begin with a wait.
-    constexpr std::size_t kListingAhead = 32, kTitleAhead = 16;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kListingAhead < reachable) __builtin_prefetch(items[i + kListingAhead].listing);
-        if (i + kTitleAhead < reachable) {
-            const Line& title = items[i + kTitleAhead].listing->title;
-            __builtin_prefetch(title.start + std::min<std::size_t>(depth, title.length));
+// Adds to pending the runs of run's items, sorted by key, whose keys are equal and do not
+// hold their titles' end: those titles agree in eight more bytes. The runs are added so
+// that the first comes off pending first.
+void add_tied_runs(const Run& run, std::vector<Run>& pending) {
+    const std::size_t added_from = pending.size();
+    for (std::size_t first = 0, end; first < run.count; first = end) {
+        const std::uint64_t key = run.items[first].key;
+        for (end = first + 1; end < run.count && run.items[end].key == key;) ++end;
+        if (end - first > 1 && !holds_title_end(key)) {
+            pending.push_back(
+                {run.items + first, end - first, run.count - first, run.depth + kKeyBytes});
         }
-        items[i].key = key_at(items[i].listing->title, depth);
     }
-    sort_keyed_titles(items, count, depth, scratch);
+    std::reverse(pending.begin() + added_from, pending.end());
+}
+
+// Sorts items, whose keys hold the first eight folded bytes of their titles, by their whole
+// titles; equal titles keep their order. Titles that tie on their keys are keyed again
+// eight bytes deeper, as often as they tie: the runs still to do wait in a list, not on
+// the stack, so that titles sharing thousands of bytes need no deeper stack than others.
+void sort_keyed_titles(SortItem* items, std::size_t count, SortItem* scratch,
+                       std::vector<Run>& pending) {
+    sort_by_key(items, count, scratch);
+    add_tied_runs({items, count, count, 0}, pending);
+    while (!pending.empty()) {
+        const Run run = pending.back();
+        pending.pop_back();
+        key_run(run);
+        sort_by_key(run.items, run.count, scratch);
+        add_tied_runs(run, pending);
+    }
 }
 
 // The highest byte of key_at(title, 0).
@@ -146,9 +172,14 @@ std::size_t first_key_byte(const Listing* listing) { return title_byte(listing->
 void sort_groups(SortItem* items, const std::array<std::size_t, 256>& group_starts,
                  const std::array<std::size_t, 256>& group_ends,
                  std::atomic<std::size_t>& next_group, SortItem* scratch) {
-    for (std::size_t group; (group = next_group++) < 256;) {
-        std::size_t size = group_ends[group] - group_starts[group];
-        sort_keyed_titles(items + group_starts[group], size, 0, scratch);
+    try {
+        std::vector<Run> pending;
+        for (std::size_t group; (group = next_group++) < 256;) {
+            std::size_t size = group_ends[group] - group_starts[group];
+            sort_keyed_titles(items + group_starts[group], size, scratch, pending);
+        }
+    } catch (const std::bad_alloc&) {
+        fail_out_of_memory();
     }
 }
 

@@ -92,6 +92,31 @@ std::string line_of(std::size_t length, char fill = 'x') { return std::string(le
 
 const std::string kLongName(9999, 'n');
 
+// Titles of 9999 bytes that are all the same, and titles that share their first 9000
+// bytes, in the file in the order given by suffixes: the sort compares them eight bytes at
+// a time down to where they differ, or to their end.
+struct LongTitles {
+    std::string file, entries;
+};
+
+LongTitles long_shared_titles() {
+    const std::string same(9999, 'A'), shared = same.substr(0, 9000) + line_of(998, 'B');
+    LongTitles titles;
+    for (char copy : std::string("123")) {
+        titles.file += same + "\nsame" + copy + "\n*\n";
+        titles.entries += "<A HREF=\"same" + std::string(1, copy) + "\">" + same + "</A><DT>\n";
+    }
+    for (char suffix : std::string("dbeac"))
+        titles.file += shared + suffix + "\n" + suffix + "\n*\n";
+    for (char suffix : std::string("abcde")) {
+        titles.entries +=
+            "<A HREF=\"" + std::string(1, suffix) + "\">" + shared + suffix + "</A><DT>\n";
+    }
+    return titles;
+}
+
+const LongTitles kLongTitles = long_shared_titles();
+
 std::vector<Case> cases() {
     return {
         {"no arguments", {}, {}, 1, kUsage, {}},
@@ -300,6 +325,14 @@ std::vector<Case> cases() {
          0,
          kSuccess,
          page("<A HREF=\"address\">Title</A> desc<DT>\n")},
+        {"titles that share thousands of bytes sort on a small stack",
+         {list(kLongTitles.file)},
+         {"list.txt", "sorted"},
+         0,
+         kSuccess,
+         page(kLongTitles.entries),
+         "sorted.html",
+         {.stack = 256 << 10}},
         {"long line after Ctrl-Z is not read",
          {list("T\na\nd\n\x1a" + line_of(20000) + "\n")},
          {"list.txt", "sorted"},

@@ -15,6 +15,9 @@ inline constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
 struct RunLimits {
     std::uint64_t file_size = kNoLimit;      // bytes any one file may grow to
     std::uint64_t address_space = kNoLimit;  // bytes of memory
+    // Bytes of stack for each thread. On Windows a program's stacks are set when it is
+    // linked, and this limit is not applied.
+    std::uint64_t stack = kNoLimit;
     unsigned umask = 022;
 };
 

@@ -26,12 +26,17 @@ namespace {
         return rlimit{value, value};
     };
     rlimit file_size = limit(limits.file_size), address_space = limit(limits.address_space);
+    // A thread's stack, too, is as large as this limit. Unlimited, a stack would no longer
+    // be the size a user's shell gives it: without a limit of its own, it keeps that one.
+    rlimit stack = limit(limits.stack);
+    bool stack_limited = limits.stack != kNoLimit;
     for (int number : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(number, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     umask(limits.umask);
-    if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_AS, &address_space) != 0) {
+    if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_AS, &address_space) != 0 ||
+        (stack_limited && setrlimit(RLIMIT_STACK, &stack) != 0)) {
         _exit(126);
     }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
