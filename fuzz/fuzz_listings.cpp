@@ -3,10 +3,12 @@
 //
 // The first byte chooses how the rest, the listing file, is read a second time: bits 0-5
 // give a read size of 1 to 64 bytes, and bit 6 makes the file fail to read halfway. The
-// first reading reads 32 KiB at a time, never fails, and reads the listings of the two
-// halves of the text at once, as the program does with large files; the second reads
-// them in one go.
+// first run reads a file in memory 32 KiB at a time and never fails; every step that can
+// share its work with a second thread does so, as the program's steps do with large
+// files. The second run does every step on one thread.
 #include <stdio.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -42,6 +44,13 @@ constexpr std::string_view kFooter = "\r\n</BODY>\r\n</HTML>";
 constexpr const char* kInputName = "in.txt";
 constexpr std::size_t kNever = std::string_view::npos;
 constexpr std::size_t kWholeReadSize = 1 << 15;
+// Every step shares its work with a second thread, however small the input: the file is
+// read in two parts, its listings too, the sort takes two threads, and the page is
+// written in blocks of three entries, every other one by the second thread.
+constexpr TwoThreadSizes kTwoThreads = {
+    .file_bytes = 2, .text_bytes = 0, .listings = 2, .page_block = 3};
+constexpr TwoThreadSizes kOneThread = {
+    .file_bytes = kNever, .text_bytes = kNever, .listings = kNever, .page_block = kNever};
 
 void check(bool holds, const char* what) {
     if (holds) return;
@@ -225,18 +234,26 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome convert(std::string_view bytes, std::size_t read_size, std::size_t fail_at,
-                std::size_t halves_from) {
-    ByteSource source{bytes, 0, fail_at};
-    FILE* file = fopencookie(&source, "rb", {read_source, nullptr, nullptr, nullptr});
-    check(file != nullptr, "fopencookie failed");
+// A file of bytes in memory, with a descriptor of its own, as the program's input is.
+FILE* file_in_memory(std::string_view bytes) {
+    int fd = memfd_create("listing", MFD_CLOEXEC);
+    check(fd >= 0, "memfd_create failed");
+    check(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
+          "the file in memory was not written");
+    check(lseek(fd, 0, SEEK_SET) == 0, "the file in memory cannot be read from its start");
+    FILE* file = fdopen(fd, "rb");
+    check(file != nullptr, "fdopen failed");
+    return file;
+}
+
+Outcome convert(FILE* file, std::size_t read_size, const TwoThreadSizes& sizes) {
     said_messages.clear();
     Outcome outcome;
     try {
-        read_listings(TextInput::adopt(file, kInputName, read_size, halves_from));
-        sort_listings();
+        read_listings(TextInput::adopt(file, kInputName, read_size, sizes));
+        sort_listings(sizes);
         outcome.listings = listed();
-        write_page(page_path().c_str());
+        write_page(page_path().c_str(), sizes);
         std::ifstream page(page_path(), std::ios::binary);
         outcome.page = std::string(std::istreambuf_iterator<char>(page), {});
         std::remove(page_path().c_str());
@@ -277,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = text_of(bytes);
     const unsigned long long_line = first_long_line(text);
 
-    Outcome whole = convert(bytes, kWholeReadSize, kNever, 0);
+    Outcome whole = convert(file_in_memory(bytes), kWholeReadSize, kTwoThreads);
     if (is_utf16(bytes)) {
         check(whole.ended && whole.messages == kUtf16Message, "UTF-16 not refused");
     } else if (long_line != 0) {
@@ -295,7 +312,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::size_t read_size = 1 + (options & 63);
     const bool failing = options & 64;
-    Outcome pieces = convert(bytes, read_size, failing ? bytes.size() / 2 : kNever, kNever);
+    ByteSource source{bytes, 0, failing ? bytes.size() / 2 : kNever};
+    FILE* file = fopencookie(&source, "rb", {read_source, nullptr, nullptr, nullptr});
+    check(file != nullptr, "fopencookie failed");
+    Outcome pieces = convert(file, read_size, kOneThread);
     if (!failing || !pieces.ended) {
         check(pieces == whole, "the read size changed the outcome");
         check(!failing || bytes.substr(0, bytes.size() / 2).find('\x1a') != std::string_view::npos,

@@ -31,7 +31,7 @@ extern bool listing_text_may_hold_shift_out;
 void read_listings(std::unique_ptr<TextInput> input);
 
 // Puts the list in ascending compare_titles order; equal titles keep their order.
-void sort_listings();
+void sort_listings(const TwoThreadSizes& sizes = {});
 
 // Compares two titles, each the text of its line followed by its line feed where it had
 // one: byte by byte, ASCII letters folded to upper case, bytes unsigned, a title that ends

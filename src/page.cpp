@@ -42,7 +42,7 @@ void check_page_name(const char* page_name) {
 // The page is written whole into a file of its own before it gets its name, so the name
 // never holds part of a page. A page file that is not published is removed before the
 // run ends.
-void write_page(const char* page_name) {
+void write_page(const char* page_name, const TwoThreadSizes& sizes) {
     check_page_name(page_name);
     LargeArray<char> buffer(kPageBufferSize);
     if (buffer.empty()) fail_out_of_memory();
@@ -53,7 +53,7 @@ void write_page(const char* page_name) {
     page.write(kHeaderOpening);
     if (listing_text_is_utf8) page.write(kUtf8Declaration);
     page.write(kHeaderRest);
-    write_entries(page);
+    write_entries(page, sizes.page_block);
     page.write(kFooter);
     if (!page.flush() || !file->finish()) {
         file.reset();

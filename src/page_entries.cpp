@@ -1,7 +1,8 @@
 #include "page_entries.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr std::size_t kBlockEntries = 4096;
 constexpr int kLookAhead = 32;
 constexpr std::size_t kBufferSize = 1 << 20;  // a block of common entries fits
 
@@ -40,16 +40,16 @@ ListingNode* skip(ListingNode* node, std::size_t count) {
     return node;
 }
 
-// Writes the entries of up to kBlockEntries listings from first on; returns the node after
+// Writes the entries of up to block_entries listings from first on; returns the node after
 // them. The listings lie in memory in file order and are written in title order, so nearly
 // every one is a wait for memory. Asking for each listing some entries ahead, and for its
 // fields' text half as far ahead, once the listing is there, lets that memory arrive while
 // earlier entries are written.
-ListingNode* write_block(TextOutput& out, ListingNode* first) {
+ListingNode* write_block(TextOutput& out, ListingNode* first, std::size_t block_entries) {
     ListingNode* listing_ahead = skip(first, kLookAhead);
     ListingNode* text_ahead = skip(first, kLookAhead / 2);
     ListingNode* node = first;
-    for (std::size_t i = 0; i < kBlockEntries && node->listing != nullptr; ++i) {
+    for (std::size_t i = 0; i < block_entries && node->listing != nullptr; ++i) {
         if (listing_ahead->listing != nullptr) {
             __builtin_prefetch(listing_ahead->listing);
             listing_ahead = listing_ahead->next;
@@ -67,19 +67,28 @@ ListingNode* write_block(TextOutput& out, ListingNode* first) {
     return node;
 }
 
-// The page takes the blocks in order, each once the one before it is there.
+// The page takes the blocks in order, each once the one before it is there. The turn is
+// looked at and waited for under one lock, so that a turn passed between the two is never
+// missed. (std::atomic::wait may miss it where the C++ library has no futex to wait on,
+// as on Windows.)
 class Turns {
 public:
     void wait_for(std::size_t block) {
-        for (std::size_t now; (now = next_.load()) != block;) next_.wait(now);
+        std::unique_lock lock(mutex_);
+        passed_.wait(lock, [&] { return next_ == block; });
     }
     void pass(std::size_t block) {
-        next_.store(block + 1);
-        next_.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            next_ = block + 1;
+        }
+        passed_.notify_all();
     }
 
 private:
-    std::atomic<std::size_t> next_ = 0;
+    std::mutex mutex_;
+    std::condition_variable passed_;
+    std::size_t next_ = 0;
 };
 
 // Where a block written into memory goes: to the page, once the block's turn has come. A
@@ -104,12 +113,12 @@ private:
 
 // Writes every step-th block from block first on: each into buffer, then to the page.
 void write_blocks(TextOutput& page, Turns& turns, std::size_t first, std::size_t step,
-                  std::span<char> buffer) {
-    ListingNode* node = skip(listing_head, first * kBlockEntries);
+                  std::size_t block_entries, std::span<char> buffer) {
+    ListingNode* node = skip(listing_head, first * block_entries);
     for (std::size_t block = first; node->listing != nullptr; block += step) {
         BlockSink sink(page, turns, block);
         TextOutput out(sink, buffer);
-        node = skip(write_block(out, node), (step - 1) * kBlockEntries);
+        node = skip(write_block(out, node, block_entries), (step - 1) * block_entries);
         out.flush();
         turns.pass(block);
     }
@@ -122,18 +131,19 @@ void write_blocks(TextOutput& page, Turns& turns, std::size_t first, std::size_t
 // thread writes its block into memory of its own and then hands it to the page: the bytes
 // reach the file far faster from the core that wrote them than from another one. For a
 // single block, or where no thread or memory can be had, this one writes every block.
-void write_entries(TextOutput& page) {
-    if (skip(listing_head, kBlockEntries)->listing != nullptr) {
+void write_entries(TextOutput& page, std::size_t block_entries) {
+    if (skip(listing_head, block_entries)->listing != nullptr) {
         LargeArray<char> buffers(2 * kBufferSize);  // in huge pages: one fault, not hundreds
         Turns turns;
         if (!buffers.empty()) {
             std::jthread helper = start_second_thread([&] {
-                write_blocks(page, turns, 1, 2, {buffers.get() + kBufferSize, kBufferSize});
+                write_blocks(page, turns, 1, 2, block_entries,
+                             {buffers.get() + kBufferSize, kBufferSize});
             });
             if (helper.joinable())
-                return write_blocks(page, turns, 0, 2, {buffers.get(), kBufferSize});
+                return write_blocks(page, turns, 0, 2, block_entries, {buffers.get(), kBufferSize});
         }
     }
     for (ListingNode* node = listing_head; node->listing != nullptr;)
-        node = write_block(page, node);
+        node = write_block(page, node, block_entries);
 }

@@ -3,5 +3,5 @@
 
 #include "text_stream.h"
 
-// Writes the entry of every listing of the list to page.
-void write_entries(TextOutput& page);
+// Writes the entry of every listing of the list to page, in blocks of block_entries.
+void write_entries(TextOutput& page, std::size_t block_entries);

@@ -1,9 +1,21 @@
 // A second thread for work that one thread could do alone, only faster with two.
 #pragma once
 
+#include <cstddef>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+// The sizes from which each step that can share its work with a second thread does so:
+// below them, starting a thread costs more than it saves. The program takes these; tests
+// and the fuzz target lower them, so that small inputs take every two-thread path.
+struct TwoThreadSizes {
+    std::size_t file_bytes = std::size_t{8} << 20;  // a file read in two parts at once
+    std::size_t text_bytes = std::size_t{1} << 20;  // text whose listings are read in two parts
+    std::size_t listings = 1024;                    // listings sorted on two threads
+    // Entries in a block of the page; a page of more than one block is written by two threads.
+    std::size_t page_block = 4096;
+};
 
 // Starts work on a thread of its own; returns a thread that is not joinable where none can
 // be started, and the caller then does the work itself. The thread is joined when it goes,

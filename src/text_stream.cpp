@@ -126,15 +126,15 @@ std::pair<Oddities, LineCount> look_at_halves(char* data, char* second, char* en
 }  // namespace
 
 std::unique_ptr<TextInput> TextInput::open(const char* path, std::size_t read_size,
-                                           std::size_t halves_from) {
+                                           const TwoThreadSizes& sizes) {
     std::FILE* file = open_input_file(path);
     if (file == nullptr) return nullptr;
-    return adopt(file, path, read_size, halves_from);
+    return adopt(file, path, read_size, sizes);
 }
 
 std::unique_ptr<TextInput> TextInput::adopt(std::FILE* file, const char* path,
-                                            std::size_t read_size, std::size_t halves_from) {
-    return std::unique_ptr<TextInput>(new TextInput(file, path, read_size, halves_from));
+                                            std::size_t read_size, const TwoThreadSizes& sizes) {
+    return std::unique_ptr<TextInput>(new TextInput(file, path, read_size, sizes));
 }
 
 TextInput::~TextInput() { std::fclose(file_); }
@@ -150,12 +150,11 @@ bool TextInput::load() {
 // Into one block, sized to the file where its size is known: lines are then views into
 // it, and nothing is copied twice.
 bool TextInput::read_whole_file() {
-    constexpr std::size_t kReadInHalvesFrom = std::size_t{8} << 20;
     const std::size_t expected = input_size_hint(file_);
     // One byte to spare, so that the read that finds the end finds it without a new block.
     std::size_t capacity = std::max<std::size_t>(expected + 1, 4096);
     bytes_ = static_cast<char*>(allocate_forever(capacity, 1));
-    if (expected >= kReadInHalvesFrom) read_in_halves(expected);
+    if (expected >= sizes_.file_bytes) read_in_halves(expected);
     for (;;) {
         std::size_t wanted = std::min(read_size_, capacity - size_);
         std::size_t got = std::fread(bytes_ + size_, 1, wanted, file_);
@@ -195,7 +194,7 @@ void TextInput::find_data() {
     utf16_ = lead.starts_with("\xff\xfe") || lead.starts_with("\xfe\xff");
     char* data = bytes_ + (lead == "\xef\xbb\xbf" ? 3 : 0);
     char* end = bytes_ + size_;
-    char* second = size_ >= halves_from_ ? line_start_after_middle(data, end) : nullptr;
+    char* second = size_ >= sizes_.text_bytes ? line_start_after_middle(data, end) : nullptr;
     Oddities oddities;
     LineCount before_second;
     if (second != nullptr) {

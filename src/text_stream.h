@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "second_thread.h"
+
 // A line holds at most this many characters; its line feed is kept when it fits.
 inline constexpr std::size_t kMaxLineLength = 10000;
 // Room for a whole line, its line feed and the terminator.
@@ -74,18 +76,18 @@ private:
 class TextInput {
 public:
     static constexpr std::size_t kDefaultReadSize = std::size_t{1} << 26;
-    static constexpr std::size_t kDefaultHalvesFrom = std::size_t{1} << 20;
 
-    // Opens path for reading; returns nothing when it cannot be opened. Data of
-    // halves_from bytes or more can be read in halves.
+    // Opens path for reading; returns nothing when it cannot be opened. A file of
+    // sizes.file_bytes or more is read in two parts at once, and data of sizes.text_bytes
+    // or more can be read in halves.
     static std::unique_ptr<TextInput> open(const char* path,
                                            std::size_t read_size = kDefaultReadSize,
-                                           std::size_t halves_from = kDefaultHalvesFrom);
+                                           const TwoThreadSizes& sizes = {});
     // Reads file, already open in binary mode, under the name path, read_size bytes at a
     // time; closes it when done.
     static std::unique_ptr<TextInput> adopt(std::FILE* file, const char* path,
                                             std::size_t read_size = kDefaultReadSize,
-                                            std::size_t halves_from = kDefaultHalvesFrom);
+                                            const TwoThreadSizes& sizes = {});
     ~TextInput();
     TextInput(const TextInput&) = delete;
     TextInput& operator=(const TextInput&) = delete;
@@ -115,8 +117,8 @@ public:
     const char* path() const { return path_; }
 
 private:
-    TextInput(std::FILE* file, const char* path, std::size_t read_size, std::size_t halves_from)
-        : file_(file), path_(path), read_size_(read_size), halves_from_(halves_from) {}
+    TextInput(std::FILE* file, const char* path, std::size_t read_size, const TwoThreadSizes& sizes)
+        : file_(file), path_(path), read_size_(read_size), sizes_(sizes) {}
     bool load();
     bool read_whole_file();
     void read_in_halves(std::size_t expected);
@@ -125,7 +127,7 @@ private:
     std::FILE* file_;
     const char* path_;
     std::size_t read_size_;
-    std::size_t halves_from_;
+    TwoThreadSizes sizes_;
     enum class Load { not_yet, done, failed } load_ = Load::not_yet;
     char* bytes_ = nullptr;  // the whole file
     std::size_t size_ = 0;

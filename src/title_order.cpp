@@ -240,7 +240,7 @@ int compare_titles(std::string_view a, std::string_view b) {
 // later step is shared by a second thread, started and joined in each: the list is walked
 // from its start and from a place near its middle at once, and the groups are sorted by
 // whichever thread is free.
-void sort_listings() {
+void sort_listings(const TwoThreadSizes& sizes) {
     std::array<std::size_t, 256> group_starts{};
     std::vector<ListPlace> places;
     const std::size_t count = count_groups(group_starts, places);
@@ -256,10 +256,8 @@ void sort_listings() {
     for (std::size_t group = 0; group < 256; ++group)
         group_ends[group] += middle.group_counts[group];
     const std::size_t rest = count - middle.position;
-    // For few listings, starting a thread costs more than it saves.
-    constexpr std::size_t kSecondThreadFrom = 1024;
     auto run = [&](auto first, auto second) {
-        if (count >= kSecondThreadFrom) return run_both(first, second);
+        if (count >= sizes.listings) return run_both(first, second);
         first();
         second();
     };

@@ -10,15 +10,15 @@
 
 namespace {
 
-constexpr std::size_t kAlwaysInHalves = 0;
+constexpr TwoThreadSizes kAlwaysInHalves = {.text_bytes = 0};
 
-// Reads bytes as a file in dir; large data is read in halves, and data of halves_from
+// Reads bytes as a file in dir; large data is read in halves, and data of sizes.text_bytes
 // bytes or more.
 std::vector<Fields> read_bytes(const TempDir& dir, const std::string& bytes,
-                               std::size_t halves_from = TextInput::kDefaultHalvesFrom) {
+                               const TwoThreadSizes& sizes = {}) {
     dir.write("list.txt", bytes);
     read_listings(
-        TextInput::open(dir.file("list.txt").c_str(), TextInput::kDefaultReadSize, halves_from));
+        TextInput::open(dir.file("list.txt").c_str(), TextInput::kDefaultReadSize, sizes));
     return listed();
 }
 

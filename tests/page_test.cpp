@@ -7,13 +7,14 @@
 
 #include "listing_list.h"
 #include "temp_dir.h"
+#include "watchdog.h"
 
 namespace {
 
-std::string written_page(const std::vector<Fields>& listings) {
+std::string written_page(const std::vector<Fields>& listings, const TwoThreadSizes& sizes = {}) {
     make_list(listings);
     TempDir dir;
-    write_page(dir.file("page.html").c_str());
+    write_page(dir.file("page.html").c_str(), sizes);
     return dir.read("page.html").value();
 }
 
@@ -77,6 +78,24 @@ TEST(WritePage, WritesManyEntriesInListOrder) {
                    "<DT>\r\n";
     }
     EXPECT_TRUE(written_page(listings) == kHeader + entries + kFooter);
+}
+
+TEST(WritePage, TwoThreadsHandEachOtherEveryBlockInTurn) {
+    // Blocks of one entry, so that the turn passes from one thread to the other at every
+    // entry, thousands of times a page: a turn passed and not seen would leave both
+    // threads waiting for ever, and the watchdog ends the test.
+    std::vector<Fields> listings;
+    std::string entries;
+    for (int i = 0; i < 300; ++i) {
+        std::string n = std::to_string(i);
+        listings.push_back({"T" + n + "\n", "a" + n + "\n", "*\n"});
+        entries += "<A HREF=\"a" + n + "\">T" + n + "</A><DT>\r\n";
+    }
+    Watchdog watchdog(std::chrono::seconds(180), "the page's two writing threads hang");
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(written_page(listings, {.page_block = 1}) == kHeader + entries + kFooter);
+    }
 }
 
 }  // namespace
