@@ -1,4 +1,4 @@
-// The page's file on Windows: a temporary file beside the page, written in full, then
+// The page's file on Windows: a hidden temporary file beside the page, written in full, then
 // moved to the page's name by MoveFileExW without MOVEFILE_REPLACE_EXISTING, which never
 // replaces what stands there. The temporary file is removed on failure and on Ctrl-C.
 #include <windows.h>
@@ -37,8 +37,7 @@ bool names_a_device(std::string_view name) {
            upper[3] >= '1' && upper[3] <= '9';
 }
 
-// ".page.html.brindle-XXXXXX" beside the page: hidden by its dot from most listings, and
-// plain to see whose it is.
+// ".page.html.brindle-XXXXXX" beside the page: plain to see whose it is.
 std::string temporary_name(const std::string& page_name, std::mt19937& random) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::size_t base = base_start(page_name);
@@ -78,7 +77,13 @@ public:
         return true;
     }
 
-    bool finish() override { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)); }
+    // The page keeps the attributes of the file it was written in: it must not stay hidden.
+    bool finish() override {
+        FILE_BASIC_INFO visible{};
+        visible.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        bool shown = SetFileInformationByHandle(handle_, FileBasicInfo, &visible, sizeof visible);
+        return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) && shown;
+    }
 
     // Without MOVEFILE_REPLACE_EXISTING, the move fails where anything stands.
     Published publish() override {
@@ -127,9 +132,9 @@ std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
         std::wstring path = to_utf16(temporary_name(page_name, random));
         if (path.size() >= std::size(pending_path)) return nullptr;
         // CREATE_NEW fails where anything stands; FILE_SHARE_DELETE lets the Ctrl-C handler
-        // remove the file while it is open.
+        // remove the file while it is open. Hidden, since a run killed outright leaves it.
         HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
         if (handle == INVALID_HANDLE_VALUE) return nullptr;
         std::copy(path.begin(), path.end(), pending_path);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "folder_snapshot.h"
+#include "hidden_file.h"
 #include "platform.h"
 #include "temp_dir.h"
 
@@ -39,6 +40,20 @@ TEST(PageFile, IsSeenOnlyOncePublished) {
         file.reset();
         EXPECT_EQ(snapshot(dir.path()),
                   (std::map<std::string, std::string>{{"page.html", "file:<HTML>"}}));
+    }
+}
+
+TEST(PageFile, IsHiddenUntilPublished) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        auto file = written(way, dir.file("page.html"));
+        ASSERT_NE(file, nullptr);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            EXPECT_TRUE(is_hidden(entry.path())) << entry.path();
+        }
+        ASSERT_EQ(file->publish(), Published::published);
+        EXPECT_FALSE(is_hidden(dir.path() / "page.html"));
     }
 }
 

@@ -1,0 +1,18 @@
+// Whether a file is hidden from a plain listing of its folder: on Windows by its attribute,
+// elsewhere by the dot its name begins with.
+#pragma once
+
+#include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+
+inline bool is_hidden(const std::filesystem::path& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+#else
+inline bool is_hidden(const std::filesystem::path& path) {
+    return path.filename().string().starts_with('.');
+}
+#endif
