@@ -55,12 +55,17 @@ void write_page(const char* page_name, const TwoThreadSizes& sizes) {
     page.write(kHeaderRest);
     write_entries(page, sizes.page_block);
     page.write(kFooter);
-    if (!page.flush() || !file->finish()) {
-        file.reset();
-        fail({"Error writing output file ", page_name, " !\n"});
-    }
-    Published published = file->publish();
+    bool written = page.flush() && file->finish();
+    Published published = written ? file->publish() : Published::unwritten;
     file.reset();
-    if (published == Published::name_taken) fail_page_exists(page_name);
-    if (published == Published::failed) fail({"Error making output"});
+    switch (published) {
+        case Published::published:
+            return;
+        case Published::name_taken:
+            fail_page_exists(page_name);
+        case Published::failed:
+            fail({"Error making output"});
+        case Published::unwritten:
+            fail({"Error writing output file ", page_name, " !\n"});
+    }
 }

@@ -22,6 +22,7 @@ enum class Published {
     published,   // the page stands at its name
     name_taken,  // something stood there first; it is untouched, and the page is gone
     failed,      // the page could not be given its name; it is gone
+    unwritten,   // its bytes could not all be kept after all; the page is gone
 };
 
 class PageFile : public ByteSink {
@@ -37,6 +38,7 @@ public:
     virtual ~PageFile() = default;
     // Ends the writing; false when the written bytes could not all be kept.
     virtual bool finish() = 0;
-    // Gives the finished file page_name, unless something stands there.
+    // Gives the finished file page_name, unless something stands there. Every step that
+    // follows is checked too: when one fails, the page is taken away again.
     virtual Published publish() = 0;
 };

@@ -27,6 +27,15 @@ std::string folder_of(const std::string& name) {
 
 std::string base_of(const std::string& name) { return name.substr(name.rfind('/') + 1); }
 
+// Removes name where it still holds the file written, and nothing that stands there since.
+void remove_if_ours(const std::string& name, const struct stat& written) {
+    struct stat standing {};
+    if (lstat(name.c_str(), &standing) == 0 && standing.st_dev == written.st_dev &&
+        standing.st_ino == written.st_ino) {
+        unlink(name.c_str());
+    }
+}
+
 bool write_all(int fd, std::span<const char> data) {
     while (!data.empty()) {
         ssize_t written = ::write(fd, data.data(), data.size());
@@ -122,10 +131,16 @@ public:
         if (errno == EEXIST) return Published::name_taken;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return Published::failed;
         // No rename that refuses to replace on this file system: a second link does the same.
+        struct stat written {};
+        if (lstat(path_.c_str(), &written) != 0) return Published::failed;
         if (link(path_.c_str(), page_name_.c_str()) != 0) {
             return errno == EEXIST ? Published::name_taken : Published::failed;
         }
-        unlink(path_.c_str());
+        if (unlink(path_.c_str()) != 0) {
+            // The page goes again, and the destructor tries once more to remove the file.
+            remove_if_ours(page_name_, written);
+            return Published::failed;
+        }
         return done();
     }
 
@@ -145,20 +160,29 @@ private:
 class NamelessPageFile final : public PageFile {
 public:
     NamelessPageFile(int fd, std::string page_name) : fd_(fd), page_name_(std::move(page_name)) {}
-    ~NamelessPageFile() override { close(fd_); }
+    ~NamelessPageFile() override {
+        if (fd_ >= 0) close(fd_);
+    }
 
     bool put(std::span<const char> data) override { return write_all(fd_, data); }
 
     // The file must stay open until it has its name.
     bool finish() override { return true; }
 
-    // Linking through /proc needs no privilege; linkat's AT_EMPTY_PATH would.
+    // Linking through /proc needs no privilege; linkat's AT_EMPTY_PATH would. Only then
+    // can the file be closed, and a network file system may report a failed write there.
     Published publish() override {
+        struct stat written {};
+        if (fstat(fd_, &written) != 0) return Published::failed;
         if (linkat(AT_FDCWD, proc_path(fd_).c_str(), AT_FDCWD, page_name_.c_str(),
-                   AT_SYMLINK_FOLLOW) == 0) {
-            return Published::published;
+                   AT_SYMLINK_FOLLOW) != 0) {
+            return errno == EEXIST ? Published::name_taken : Published::failed;
         }
-        return errno == EEXIST ? Published::name_taken : Published::failed;
+        if (close(std::exchange(fd_, -1)) != 0) {
+            remove_if_ours(page_name_, written);
+            return Published::unwritten;
+        }
+        return Published::published;
     }
 
     static std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }

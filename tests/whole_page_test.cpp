@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,6 +209,66 @@ TEST(WholePage, WithoutProcTheNamedWayMakesThePage) {
               crlf("<HTML>\n<HEAD>\n<TITLE>Sorted URLs</TITLE>\n</HEAD>\n<BODY>\n\n"
                    "<A HREF=\"a\">A</A><DT>\n<A HREF=\"b\">B</A> 2<DT>\n\n</BODY>\n</HTML>"));
     EXPECT_EQ(snapshot(dir.path()).size(), 2u);
+}
+
+// Runs brindle in dir under strace, with strace's arguments before brindle's, and returns
+// what strace wrote to trace_file as well.
+RunResult run_traced(const TempDir& dir, std::vector<std::string> strace_args,
+                     const std::string& page, std::string& trace) {
+    std::vector<std::string> args = {
+        "ASAN_OPTIONS=detect_leaks=0",  // its checker cannot run traced
+        "/usr/bin/strace",
+        "-f",
+        "-qq",
+        "-o",
+        dir.file("trace")};
+    args.insert(args.end(), strace_args.begin(), strace_args.end());
+    args.insert(args.end(), {BRINDLE_PATH, "list.txt", page});
+    RunResult result = run_program("/usr/bin/env", dir.path(), args);
+    trace = dir.read("trace").value_or("");
+    fs::remove(dir.path() / "trace");
+    return result;
+}
+
+// How many times the thread that gave the page its name had called close, up to the first
+// close after that: the page's own, which ends the writing. Zero when there is none.
+int page_close_number(const std::string& trace) {
+    std::istringstream lines(trace);
+    std::string line, publisher;
+    int closes = 0;
+    for (std::string thread, call; std::getline(lines, line);) {
+        std::istringstream words(line);
+        words >> thread >> call;
+        if (publisher.empty() && call.starts_with("linkat(")) publisher = thread;
+        if (!call.starts_with("close(") || (!publisher.empty() && thread != publisher)) continue;
+        // Every thread counts its own calls; before the link, which thread will link is not
+        // known, so each one's are counted.
+        ++closes;
+        if (!publisher.empty()) return closes;
+    }
+    return 0;
+}
+
+TEST(WholePage, PageWhoseCloseFailsIsTakenAway) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace to make a close fail";
+    TempDir dir;
+    dir.write("list.txt", "B\nb\n2\nA\na\n*\n");
+    dir.write("old.html", "someone's page");
+    std::string trace;
+    RunResult traced = run_traced(dir, {"-e", "trace=close,linkat"}, "traced", trace);
+    ASSERT_EQ(traced.status, 0) << traced.error_output;
+    fs::remove(dir.path() / "traced.html");
+    const int page_close = page_close_number(trace);
+    ASSERT_GT(page_close, 0) << "no close after the page was linked:\n" << trace;
+    auto before = snapshot(dir.path());
+
+    // As a network file system may report there a write that failed.
+    const std::string inject = "inject=close:error=EIO:when=" + std::to_string(page_close);
+    RunResult result = run_traced(dir, {"-e", "trace=close", "-e", inject}, "sorted", trace);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.error_output,
+              crlf(kBanner + kRunUntilPage + "Error writing output file sorted.html !\n"));
+    EXPECT_EQ(snapshot(dir.path()), before);
 }
 
 TEST(WholePage, RunsRacingForOneNameMakeExactlyOnePage) {
