@@ -2,7 +2,8 @@
 // the outcome checked against a plain model of the listing format.
 //
 // The first byte chooses how the rest, the listing file, is read a second time: bits 0-5
-// give a read size of 1 to 64 bytes, and bit 6 makes the file fail to read halfway. The
+// give a read size of 1 to 64 bytes, and bit 6 makes the file fail to read halfway. Bit 7
+// names the page as an output argument that ends in a slash would, which is refused. The
 // first run reads a file in memory 32 KiB at a time and never fails; every step that can
 // share its work with a second thread does so, as the program's steps do with large
 // files. The second run does every step on one thread.
@@ -73,33 +74,50 @@ std::string text_of(std::string_view bytes) {
     return text;
 }
 
-// Whether text holds characters beyond ASCII, all of it UTF-8: decoded a character at a
-// time, each checked for its shortest form and its range.
-bool is_utf8_beyond_ascii(const std::string& text) {
+// The length of the well-formed UTF-8 character beyond ASCII at text[i], or 0 where none
+// stands: decoded, and checked for its shortest form and its range.
+std::size_t utf8_character_at(const std::string& text, std::size_t i) {
     static const std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    bool beyond_ascii = false;
-    for (std::size_t i = 0; i < text.size();) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        beyond_ascii = true;
-        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        if (length == 0 || lead >= 0xF8 || i + length > text.size()) return false;
-        std::uint32_t code_point = lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            auto byte = static_cast<unsigned char>(text[i + k]);
-            if ((byte & 0xC0) != 0x80) return false;
-            code_point = code_point << 6 | (byte & 0x3F);
-        }
-        if (code_point < kShortest[length] || code_point > 0x10FFFF ||
-            (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead >= 0xF8 || i + length > text.size()) return 0;
+    std::uint32_t code_point = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        auto byte = static_cast<unsigned char>(text[i + k]);
+        if ((byte & 0xC0) != 0x80) return 0;
+        code_point = code_point << 6 | (byte & 0x3F);
     }
-    return beyond_ascii;
+    if (code_point < kShortest[length] || code_point > 0x10FFFF ||
+        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+struct Charset {
+    bool utf8 = false;             // more well-formed characters than stray bytes
+    unsigned long stray_line = 0;  // where utf8, the line of the first stray byte, or 0
+};
+
+// Walks text: ASCII passes, a well-formed character counts as good, any other byte as
+// stray, and the walk goes on after it.
+Charset charset_of(const std::string& text) {
+    std::size_t good = 0, stray = 0, first_stray = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+        } else if (std::size_t length = utf8_character_at(text, i)) {
+            ++good;
+            i += length;
+        } else {
+            if (stray++ == 0) first_stray = i;
+            ++i;
+        }
+    }
+    if (good <= stray) return {};
+    if (stray == 0) return {true, 0};
+    return {true, 1 + static_cast<unsigned long>(
+                          std::count(text.begin(), text.begin() + first_stray, '\n'))};
 }
 
 // The number of the first line longer than the limit, or 0 when there is none.
@@ -201,14 +219,14 @@ ssize_t read_source(void* cookie, char* buffer, std::size_t size) {
     return static_cast<ssize_t>(taken);
 }
 
-const std::string& page_path() {
-    static const std::string path = [] {
-        std::string folder =
+const std::string& page_folder() {
+    static const std::string folder = [] {
+        std::string path =
             (std::filesystem::temp_directory_path() / "brindle-fuzz-XXXXXX").string();
-        check(mkdtemp(folder.data()) != nullptr, "no scratch folder");
-        return folder + "/page.html";
+        check(mkdtemp(path.data()) != nullptr, "no scratch folder");
+        return path;
     }();
-    return path;
+    return folder;
 }
 
 std::vector<Fields> listed() {
@@ -246,20 +264,21 @@ FILE* file_in_memory(std::string_view bytes) {
     return file;
 }
 
-Outcome convert(FILE* file, std::size_t read_size, const TwoThreadSizes& sizes) {
+Outcome convert(FILE* file, std::size_t read_size, const TwoThreadSizes& sizes,
+                const std::string& page_name) {
     said_messages.clear();
     Outcome outcome;
     try {
         read_listings(TextInput::adopt(file, kInputName, read_size, sizes));
         sort_listings(sizes);
         outcome.listings = listed();
-        write_page(page_path().c_str(), sizes);
-        std::ifstream page(page_path(), std::ios::binary);
+        write_page(page_name.c_str(), sizes);
+        std::ifstream page(page_name, std::ios::binary);
         outcome.page = std::string(std::istreambuf_iterator<char>(page), {});
-        std::remove(page_path().c_str());
+        std::remove(page_name.c_str());
     } catch (const RunEnded&) {
         outcome.ended = true;
-        check(!std::filesystem::exists(page_path()), "a failed run left a page");
+        check(std::filesystem::is_empty(page_folder()), "a failed run left a file");
     }
     outcome.messages = said_messages;
     release_forever_allocations();
@@ -285,6 +304,16 @@ std::string too_long_message(unsigned long line) {
 
 constexpr std::string_view kUtf16Message = "Input file in.txt is UTF-16 text; save it as UTF-8!\n";
 
+// What a run that reads the file to its end says.
+std::string read_messages(const Charset& charset) {
+    std::string said;
+    if (charset.stray_line != 0) {
+        said = "Line " + std::to_string(charset.stray_line) +
+               " of input file in.txt is not well-formed UTF-8!\n";
+    }
+    return said + "Read in file.\n";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -293,8 +322,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string text = text_of(bytes);
     const unsigned long long_line = first_long_line(text);
+    const bool folder_named = options & 128;
+    const std::string page_name = page_folder() + (folder_named ? "/.html" : "/page.html");
 
-    Outcome whole = convert(file_in_memory(bytes), kWholeReadSize, kTwoThreads);
+    Outcome whole = convert(file_in_memory(bytes), kWholeReadSize, kTwoThreads, page_name);
     if (is_utf16(bytes)) {
         check(whole.ended && whole.messages == kUtf16Message, "UTF-16 not refused");
     } else if (long_line != 0) {
@@ -303,11 +334,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         std::vector<Fields> expected = ModelReader(text).listings();
         std::stable_sort(expected.begin(), expected.end(), title_before);
-        check(!whole.ended && whole.messages == "Read in file.\n", "a good file was refused");
+        const Charset charset = charset_of(text);
         check(whole.listings == expected, "listings differ from the model");
-        const bool utf8 = is_utf8_beyond_ascii(text);
-        check(whole.page == model_page(expected, utf8), "page differs from the model");
-        check_page_shape(*whole.page, expected.size(), utf8);
+        if (folder_named) {
+            check(whole.ended && whole.messages == read_messages(charset) + "Error making output",
+                  "a page named by its suffix alone was not refused");
+        } else {
+            check(!whole.ended && whole.messages == read_messages(charset),
+                  "a good file was refused");
+            check(whole.page == model_page(expected, charset.utf8), "page differs from the model");
+            check_page_shape(*whole.page, expected.size(), charset.utf8);
+        }
     }
 
     const std::size_t read_size = 1 + (options & 63);
@@ -315,7 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ByteSource source{bytes, 0, failing ? bytes.size() / 2 : kNever};
     FILE* file = fopencookie(&source, "rb", {read_source, nullptr, nullptr, nullptr});
     check(file != nullptr, "fopencookie failed");
-    Outcome pieces = convert(file, read_size, kOneThread);
+    Outcome pieces = convert(file, read_size, kOneThread, page_name);
     if (!failing || !pieces.ended) {
         check(pieces == whole, "the read size changed the outcome");
         check(!failing || bytes.substr(0, bytes.size() / 2).find('\x1a') != std::string_view::npos,

@@ -26,10 +26,15 @@ struct LineTooLong {
     unsigned long line_number;
 };
 
+// A line number in decimal, for a message.
+std::string decimal(unsigned long number) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return std::string(digits, end);
+}
+
 [[noreturn]] void fail_too_long(const TextInput& input, unsigned long line_number) {
-    char number[24];
-    auto end = std::to_chars(number, number + sizeof number, line_number).ptr;
-    fail({"Line ", std::string_view(number, end - number), " of input file ", input.path(),
+    fail({"Line ", decimal(line_number), " of input file ", input.path(),
           " is longer than 10000 characters!\n"});
 }
 
@@ -168,5 +173,9 @@ void read_listings(std::unique_ptr<TextInput> input) {
     }
     listing_text_is_utf8 = input->holds_utf8_text();
     listing_text_may_hold_shift_out = input->may_hold_shift_out();
+    if (unsigned long line = input->first_line_not_utf8()) {
+        say({"Line ", decimal(line), " of input file ", input->path(),
+             " is not well-formed UTF-8!\n"});
+    }
     say({"Read in file.\n"});
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::string_view kPageSuffix = ".html";
 // The page name, its suffix and terminator fit in one line buffer.
 constexpr std::size_t kMaxOutputLength = kLineBufferSize - kPageSuffix.size() - 1;
 

@@ -25,8 +25,11 @@ constexpr std::string_view kFooter = "\n</BODY>\n</HTML>";
     fail({"\nError output file ", page_name, " already exists!\n"});
 }
 
-// Nothing is written when the name is already taken, however big the page would be.
+// Nothing is written when the name is already taken, however big the page would be. An
+// output argument that is empty, or names a folder ("pages/"), leaves the page a name of
+// its suffix alone: a hidden file that nobody meant.
 void check_page_name(const char* page_name) {
+    if (last_part(page_name) == kPageSuffix) fail({"Error making output"});
     switch (look_up_page_name(page_name)) {
         case PageName::free:
             return;

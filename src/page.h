@@ -1,7 +1,12 @@
 // The HTML page: one link per listing, in list order.
 #pragma once
 
+#include <string_view>
+
 #include "second_thread.h"
+
+// What the page's name is made of: the output argument, then this.
+inline constexpr std::string_view kPageSuffix = ".html";
 
 // Creates page_name and writes the page of the listing list into it. Ends the run, leaving
 // no page behind, when something already stands at page_name or the page cannot be made

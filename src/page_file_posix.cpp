@@ -25,8 +25,6 @@ std::string folder_of(const std::string& name) {
     return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-std::string base_of(const std::string& name) { return name.substr(name.rfind('/') + 1); }
-
 // Removes name where it still holds the file written, and nothing that stands there since.
 void remove_if_ours(const std::string& name, const struct stat& written) {
     struct stat standing {};
@@ -98,8 +96,8 @@ void remove_pending_file_on_signals() {
 std::string temporary_name(const std::string& page_name, std::mt19937& random) {
     constexpr std::size_t kBaseKept = 200;  // so that the name stays within NAME_MAX
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name =
-        folder_of(page_name) + "/." + base_of(page_name).substr(0, kBaseKept) + ".brindle-";
+    std::string name = folder_of(page_name) + "/." +
+                       std::string(last_part(page_name).substr(0, kBaseKept)) + ".brindle-";
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     return name;
 }
@@ -202,6 +200,8 @@ bool reachable_through_proc(int fd) {
 }
 
 }  // namespace
+
+std::string_view last_part(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
 PageName look_up_page_name(const char* page_name) {
     struct stat status {};

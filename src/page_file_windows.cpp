@@ -14,17 +14,10 @@
 
 namespace {
 
-// The part of name before its last part: its folder, with the separator, or its drive.
-std::size_t base_start(std::string_view name) {
-    std::size_t separator = name.find_last_of("/\\");
-    if (separator != std::string_view::npos) return separator + 1;
-    return name.size() >= 2 && name[1] == ':' ? 2 : 0;
-}
-
 // NUL, CON, COM1 and the like, with or without an extension, name devices in every folder:
 // writing the page there would lose it.
 bool names_a_device(std::string_view name) {
-    std::string_view base = name.substr(base_start(name));
+    std::string_view base = last_part(name);
     base = base.substr(0, base.find('.'));
     while (!base.empty() && (base.back() == ' ')) base.remove_suffix(1);
     std::string upper;
@@ -40,7 +33,7 @@ bool names_a_device(std::string_view name) {
 // ".page.html.brindle-XXXXXX" beside the page: plain to see whose it is.
 std::string temporary_name(const std::string& page_name, std::mt19937& random) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::size_t base = base_start(page_name);
+    std::size_t base = page_name.size() - last_part(page_name).size();
     std::string name = page_name.substr(0, base) + "." + page_name.substr(base, 200) + ".brindle-";
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     return name;
@@ -111,6 +104,12 @@ private:
 };
 
 }  // namespace
+
+std::string_view last_part(std::string_view path) {
+    std::size_t separator = path.find_last_of("/\\");
+    if (separator != std::string_view::npos) return path.substr(separator + 1);
+    return path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
+}
 
 PageName look_up_page_name(const char* page_name) {
     if (names_a_device(page_name)) return PageName::taken;

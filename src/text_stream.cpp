@@ -218,16 +218,27 @@ void TextInput::find_data() {
                          before_second.nonempty};
     }
     may_hold_shift_out_ = oddities.shift_out;
-    if (oddities.beyond_ascii) {
-        Utf8Check check;
-        check.feed({data, static_cast<std::size_t>(end - data)});
-        utf8_ = check.well_formed();
+    if (oddities.beyond_ascii) find_charset(data, end);
+}
+
+// Data that is mostly UTF-8 is taken as UTF-8, a few stray bytes, as from a line pasted
+// from elsewhere, notwithstanding; a file in a single-byte character set has almost no
+// well-formed characters beyond ASCII, and is not.
+void TextInput::find_charset(const char* data, const char* end) {
+    Utf8Check check;
+    check.feed({data, static_cast<std::size_t>(end - data)});
+    check.finish();
+    utf8_ = check.good() > check.bad();
+    if (utf8_ && check.bad() > 0) {
+        first_line_not_utf8_ = 1 + std::count(data, data + check.first_bad(), '\n');
     }
 }
 
 bool TextInput::utf16() { return load() && utf16_; }
 
 bool TextInput::holds_utf8_text() { return load() && utf8_; }
+
+unsigned long TextInput::first_line_not_utf8() { return load() ? first_line_not_utf8_ : 0; }
 
 bool TextInput::may_hold_shift_out() { return load() && may_hold_shift_out_; }
 

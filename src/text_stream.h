@@ -110,8 +110,11 @@ public:
 
     // The file begins with a UTF-16 byte-order mark: it is no listing file to read.
     bool utf16();
-    // The data holds characters beyond ASCII, all of it well-formed UTF-8.
+    // The data holds more well-formed UTF-8 characters beyond ASCII than bytes that are not
+    // UTF-8: it is meant as UTF-8.
     bool holds_utf8_text();
+    // In data meant as UTF-8, the line of the first byte that is not; 0 when none is.
+    unsigned long first_line_not_utf8();
     // False when the data surely holds no 0x0E byte.
     bool may_hold_shift_out();
     const char* path() const { return path_; }
@@ -123,6 +126,7 @@ private:
     bool read_whole_file();
     void read_in_halves(std::size_t expected);
     void find_data();
+    void find_charset(const char* data, const char* end);
 
     std::FILE* file_;
     const char* path_;
@@ -132,6 +136,7 @@ private:
     char* bytes_ = nullptr;  // the whole file
     std::size_t size_ = 0;
     bool utf16_ = false, utf8_ = false, may_hold_shift_out_ = false;
+    unsigned long first_line_not_utf8_ = 0;
     TextLines lines_;
     std::optional<Halves> halves_;
 };

@@ -1,6 +1,5 @@
 #include "utf8_check.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -10,7 +9,6 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080;
 }  // namespace
 
 void Utf8Check::feed(std::string_view text) {
-    if (broken_) return;
     const char* byte = text.data();
     const char* const end = byte + text.size();
     while (byte != end) {
@@ -19,23 +17,38 @@ void Utf8Check::feed(std::string_view text) {
         if (continuations_left_ == 0 && end - byte >= 8 &&
             (std::memcpy(&eight, byte, 8), (eight & kHighBits) == 0)) {
             byte += 8;
+            fed_ += 8;
             continue;
         }
         feed_byte(static_cast<unsigned char>(*byte++));
-        if (broken_) return;
+        ++fed_;
     }
+}
+
+void Utf8Check::finish() {
+    if (continuations_left_ > 0) count_bad(lead_at_, taken_);
+    continuations_left_ = taken_ = 0;
+    lowest_ = 0x80, highest_ = 0xBF;
 }
 
 // The table of well-formed byte sequences in RFC 3629, section 4, one byte at a time.
 void Utf8Check::feed_byte(unsigned char byte) {
-    if (byte >= 0x80) beyond_ascii_ = true;
     if (continuations_left_ > 0) {
-        if (byte < lowest_ || byte > highest_) broken_ = true;
-        --continuations_left_;
+        const bool fits = byte >= lowest_ && byte <= highest_;
         lowest_ = 0x80, highest_ = 0xBF;
-        return;
+        if (fits) {
+            ++taken_;
+            if (--continuations_left_ == 0) ++good_;
+            return;
+        }
+        // The lead byte and the continuation bytes after it are each bad: walked one by
+        // one, none of them begins a character. This byte may.
+        count_bad(lead_at_, taken_);
+        continuations_left_ = 0;
     }
     if (byte < 0x80) return;
+    lead_at_ = fed_;
+    taken_ = 1;
     if (byte >= 0xC2 && byte <= 0xDF) {
         continuations_left_ = 1;
     } else if (byte >= 0xE0 && byte <= 0xEF) {
@@ -47,6 +60,11 @@ void Utf8Check::feed_byte(unsigned char byte) {
         if (byte == 0xF0) lowest_ = 0x90;
         if (byte == 0xF4) highest_ = 0x8F;
     } else {
-        broken_ = true;  // a continuation byte out of place, C0, C1, or F5 and above
+        count_bad(fed_, 1);  // a continuation byte out of place, C0, C1, or F5 and above
     }
+}
+
+void Utf8Check::count_bad(std::uint64_t at, std::uint64_t bytes) {
+    if (bad_ == 0) first_bad_ = at;
+    bad_ += bytes;
 }

@@ -144,12 +144,34 @@ std::vector<Case> cases() {
          utf8_page(
              "<A HREF=\"c.html\">Caf\xc3\xa9 \xf0\x9f\x98\x80</A> \xe4\xb8\xad\xe6\x96\x87<DT>\n"
              "<A HREF=\"https://ru.example.org/\xd0\x96\">\xd0\x96\xd1\x83\xd0\xba</A><DT>\n")},
-        {"one byte that is not UTF-8 keeps the plain header",
+        {"mostly UTF-8 with a stray byte declares UTF-8 and names the stray byte's line",
+         {list("Caf\xc3\xa9\r\nc.html\r\n*\r\n\r\nNa\xefve\r\nn."
+               "html\r\n\xd0\x96\xd1\x83\xd0\xba\r\n")},
+         {"list.txt", "sorted"},
+         0,
+         "Reading in list.txt.\nLine 5 of input file list.txt is not well-formed UTF-8!\n"
+         "Read in file.\nSorting links.\nGenerating sorted.html .\nDone.\n",
+         utf8_page("<A HREF=\"c.html\">Caf\xc3\xa9</A><DT>\n"
+                   "<A HREF=\"n.html\">Na\xefve</A> \xd0\x96\xd1\x83\xd0\xba<DT>\n")},
+        {"as many stray bytes as UTF-8 characters keep the plain header",
          {list("Caf\xc3\xa9\nc.html\n*\nna\xefve\nn.html\n*\n")},
          {"list.txt", "sorted"},
          0,
          kSuccess,
          page("<A HREF=\"c.html\">Caf\xc3\xa9</A><DT>\n<A HREF=\"n.html\">na\xefve</A><DT>\n")},
+        {"Latin-1 keeps its bytes and the plain header",
+         {list("Caf\xe9\nc.html\n\xe0 la carte\n\xc9t\xe9\ne.html\n*\n")},
+         {"list.txt", "sorted"},
+         0,
+         kSuccess,
+         page("<A HREF=\"c.html\">Caf\xe9</A> \xe0 la carte<DT>\n"
+              "<A HREF=\"e.html\">\xc9t\xe9</A><DT>\n")},
+        {"a stray byte is not named when the reading fails",
+         {list("Caf\xc3\xa9\xc3\xa9\n\xe9\n" + line_of(10001) + "\n")},
+         {"list.txt", "sorted"},
+         1,
+         "Reading in list.txt.\nLine 3 of input file list.txt is longer than 10000 characters!\n",
+         {}},
         {"byte-order mark is not part of the first title",
          {list("\xef\xbb\xbfZeta\r\nz.html\r\n*\r\nalpha\r\na.html\r\n*\r\n")},
          {"list.txt", "sorted"},
@@ -204,6 +226,30 @@ std::vector<Case> cases() {
          "Done.\n",
          page("<A HREF=\"a\">A</A><DT>\n"),
          "sorted.html.html"},
+        {"an empty output name makes no hidden page",
+         {list("A\na\n*\n")},
+         {"list.txt", ""},
+         1,
+         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating .html .\n"
+         "Error making output",
+         {}},
+        {"an output name of a folder makes no hidden page in it",
+         {list("A\na\n*\n"), {Entry::folder, "pages", ""}},
+         {"list.txt", "pages/"},
+         1,
+         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating pages/.html .\n"
+         "Error making output",
+         {}},
+        {"an output name of a folder with a backslash makes no hidden page in it",
+         {list("A\na\n*\n"), {Entry::folder, "pages", ""}},
+         {"list.txt", "pages\\"},
+         1,
+         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating pages\\.html .\n"
+         "Error making output",
+         {},
+         "",
+         {},
+         Platforms::windows_only},
         {"missing input",
          {},
          {"missing.txt", "sorted"},
@@ -358,7 +404,7 @@ TEST_P(EndToEnd, Run) {
         GTEST_SKIP() << "the row stages a symbolic link, which needs a privilege on Windows";
     }
     if (!kOnWindows && run.platforms == Platforms::windows_only) {
-        GTEST_SKIP() << "device names are ordinary file names on POSIX systems";
+        GTEST_SKIP() << "device names and backslashes are ordinary in POSIX file names";
     }
     TempDir dir;
     for (const Entry& entry : run.before) make_entry(dir, entry);

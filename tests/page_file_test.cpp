@@ -104,6 +104,23 @@ TEST(PageFile, CannotBeMadeInAMissingFolder) {
     }
 }
 
+TEST(LastPart, IsWhatFollowsTheLastFolderSeparator) {
+    const struct {
+        std::string path, posix, windows;
+    } cases[] = {
+        {"page.html", "page.html", "page.html"},
+        {"a/b/page.html", "page.html", "page.html"},
+        {"pages/", "", ""},
+        {"", "", ""},
+        {"a\\page.html", "a\\page.html", "page.html"},
+        {"C:page.html", "C:page.html", "page.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(last_part(c.path), kOnWindows ? c.windows : c.posix);
+    }
+}
+
 TEST(LookUpPageName, TellsWhatStandsThere) {
     TempDir dir;
     dir.write("file", "x");

@@ -132,8 +132,18 @@ TEST(TextInput, DropsAByteOrderMarkOnlyAtTheStart) {
     }
 }
 
-// Reads all of bytes and tells whether the text read is UTF-8 beyond ASCII.
-bool read_as_utf8(const std::string& bytes, std::size_t read_size) {
+struct Charset {
+    bool utf8;                 // the text is taken as UTF-8
+    unsigned long first_line;  // then the line of its first byte that is not UTF-8, or 0
+    bool operator==(const Charset&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Charset& charset) {
+    return out << "{" << charset.utf8 << ", " << charset.first_line << "}";
+}
+
+// Reads all of bytes and tells what the text read is taken as.
+Charset read_charset(const std::string& bytes, std::size_t read_size) {
     TempDir dir;
     dir.write("in", bytes);
     auto input = TextInput::open(dir.file("in").c_str(), read_size);
@@ -141,30 +151,33 @@ bool read_as_utf8(const std::string& bytes, std::size_t read_size) {
     while (!input->at_end()) {
         if (input->read_line(line) != LineRead::line) break;
     }
-    return input->holds_utf8_text();
+    return {input->holds_utf8_text(), input->first_line_not_utf8()};
 }
 
 TEST(TextInput, TellsWhetherTheTextIsUtf8) {
     const struct {
         std::string name;
         std::string bytes;
-        bool utf8;
+        Charset charset;
     } cases[] = {
-        {"ASCII", "Title\nhttp://a\n*\n", false},
-        {"UTF-8 title", "Caf\xc3\xa9\nhttp://a\n*\n", true},
-        {"mark and ASCII", "\xef\xbb\xbfTitle\n", false},
-        {"mark and UTF-8", "\xef\xbb\xbf\xd0\x96\n", true},
-        {"Latin-1", "Caf\xe9\n", false},
-        {"bad byte after a NUL", std::string("\xc3\xa9\0\xff\n", 5), false},
-        {"bad byte after Ctrl-Z is not data", "\xc3\xa9\n\x1a\xff", true},
-        {"CR inside a character is dropped first", "\xe2\x82\r\xac\n", true},
-        {"character cut by the end of the file", "\xc3\xa9\n\xe2\x82", false},
-        {"character cut by Ctrl-Z", "\xc3\xa9\n\xe2\x82\x1a\xac", false},
+        {"ASCII", "Title\nhttp://a\n*\n", {false, 0}},
+        {"UTF-8 title", "Caf\xc3\xa9\nhttp://a\n*\n", {true, 0}},
+        {"mark and ASCII", "\xef\xbb\xbfTitle\n", {false, 0}},
+        {"mark and UTF-8", "\xef\xbb\xbf\xd0\x96\n", {true, 0}},
+        {"Latin-1", "Caf\xe9\nna\xefve\n", {false, 0}},
+        {"one stray byte among UTF-8", "Caf\xc3\xa9\r\n\r\nd\xe9j\xc3\xa0\n", {true, 3}},
+        {"as many stray bytes as characters", "\xc3\xa9\n\xe9\n", {false, 0}},
+        {"bad byte after a NUL", std::string("\xc3\xa9\0\xa9\xff\n", 6), {false, 0}},
+        {"bad byte after Ctrl-Z is not data", "\xc3\xa9\n\x1a\xff", {true, 0}},
+        {"CR inside a character is dropped first", "\xe2\x82\r\xac\n", {true, 0}},
+        {"lone CRs do not move the line", "\xc3\xa9\r\r\xc3\xa9\n\r\xe9\n", {true, 2}},
+        {"character cut by the end of the file", "\xc3\xa9\xc3\xa9\n\xe2\x82", {false, 0}},
+        {"character cut by Ctrl-Z", "\xc3\xa9\xc3\xa9\xc3\xa9\n\xe2\x82\x1a\xac", {true, 2}},
     };
     for (const auto& c : cases) {
         for (std::size_t read_size : kReadSizes) {
             SCOPED_TRACE(c.name + ", read size " + std::to_string(read_size));
-            EXPECT_EQ(read_as_utf8(c.bytes, read_size), c.utf8);
+            EXPECT_EQ(read_charset(c.bytes, read_size), c.charset);
         }
     }
 }

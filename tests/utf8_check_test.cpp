@@ -9,33 +9,36 @@ namespace {
 struct Case {
     std::string name;
     std::string text;
-    bool well_formed;
-    bool beyond_ascii;
+    std::uint64_t good;       // well-formed characters beyond ASCII
+    std::uint64_t bad;        // bytes of nothing well-formed
+    std::uint64_t first_bad;  // where the first of those stands
 };
 
-TEST(Utf8Check, FollowsRfc3629) {
+TEST(Utf8Check, CountsCharactersAndBytesByRfc3629) {
     const Case cases[] = {
-        {"nothing", "", true, false},
-        {"ASCII with NUL", std::string("plain\0text\x7f", 11), true, false},
-        {"two bytes", "Caf\xc3\xa9", true, true},
-        {"three bytes", "\xe2\x82\xac and \xef\xbf\xbf", true, true},
-        {"four bytes", "\xf0\x9f\x98\x80", true, true},
-        {"highest code point", "\xf4\x8f\xbf\xbf", true, true},
-        {"lowest of each length", "\xc2\x80\xe0\xa0\x80\xf0\x90\x80\x80", true, true},
-        {"Latin-1", "caf\xe9 ", false, true},
-        {"lone continuation byte", "a\x80z", false, true},
-        {"overlong two bytes", "\xc0\xaf", false, true},
-        {"C1 overlong", "\xc1\xbf", false, true},
-        {"overlong three bytes", "\xe0\x9f\xbf", false, true},
-        {"overlong four bytes", "\xf0\x8f\xbf\xbf", false, true},
-        {"surrogate", "\xed\xa0\x80", false, true},
-        {"last before surrogates", "\xed\x9f\xbf", true, true},
-        {"above U+10FFFF", "\xf4\x90\x80\x80", false, true},
-        {"F5 lead byte", "\xf5\x80\x80\x80", false, true},
-        {"FF byte", "\xff", false, true},
-        {"cut at the end", "ok \xe2\x82", false, true},
-        {"cut by ASCII", "\xe2\x82z", false, true},
-        {"broken early, ASCII after", "\x80" + std::string(64, 'a'), false, true},
+        {"nothing", "", 0, 0, 0},
+        {"ASCII with NUL", std::string("plain\0text\x7f", 11), 0, 0, 0},
+        {"two bytes", "Caf\xc3\xa9", 1, 0, 0},
+        {"three bytes", "\xe2\x82\xac and \xef\xbf\xbf", 2, 0, 0},
+        {"four bytes", "\xf0\x9f\x98\x80", 1, 0, 0},
+        {"highest code point", "\xf4\x8f\xbf\xbf", 1, 0, 0},
+        {"lowest of each length", "\xc2\x80\xe0\xa0\x80\xf0\x90\x80\x80", 3, 0, 0},
+        {"last before surrogates", "\xed\x9f\xbf", 1, 0, 0},
+        {"Latin-1", "caf\xe9 ", 0, 1, 3},
+        {"lone continuation byte", "a\x80z", 0, 1, 1},
+        {"overlong two bytes", "\xc0\xaf", 0, 2, 0},
+        {"C1 overlong", "\xc1\xbf", 0, 2, 0},
+        {"overlong three bytes", "\xe0\x9f\xbf", 0, 3, 0},
+        {"overlong four bytes", "\xf0\x8f\xbf\xbf", 0, 4, 0},
+        {"surrogate", "\xed\xa0\x80", 0, 3, 0},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", 0, 4, 0},
+        {"F5 lead byte", "\xf5\x80\x80\x80", 0, 4, 0},
+        {"FF byte", "\xff", 0, 1, 0},
+        {"cut at the end", "ok \xe2\x82", 0, 2, 3},
+        {"cut by ASCII", "\xe2\x82z", 0, 2, 0},
+        {"cut by the lead of a character", "\xe2\x82\xc3\xa9", 1, 2, 0},
+        {"one stray byte among characters", "\xc3\xa9 \xe9 \xc3\xa9\xe2\x82\xac", 3, 1, 3},
+        {"bad early, ASCII after", "\x80" + std::string(64, 'a'), 0, 1, 0},
     };
     for (const Case& c : cases) {
         // Every split into two pieces, so that a character cut between them still counts.
@@ -44,8 +47,12 @@ TEST(Utf8Check, FollowsRfc3629) {
             Utf8Check check;
             check.feed(std::string_view(c.text).substr(0, split));
             check.feed(std::string_view(c.text).substr(split));
-            EXPECT_EQ(check.well_formed(), c.well_formed);
-            EXPECT_EQ(check.beyond_ascii(), c.beyond_ascii);
+            check.finish();
+            EXPECT_EQ(check.good(), c.good);
+            EXPECT_EQ(check.bad(), c.bad);
+            if (c.bad > 0) {
+                EXPECT_EQ(check.first_bad(), c.first_bad);
+            }
         }
     }
 }
@@ -57,7 +64,9 @@ TEST(Utf8Check, FindsOneBadByteInALongRunOfAscii) {
         text[at] = '\xbf';
         Utf8Check check;
         check.feed(text);
-        EXPECT_FALSE(check.well_formed());
+        check.finish();
+        EXPECT_EQ(check.bad(), 1u);
+        EXPECT_EQ(check.first_bad(), at);
     }
 }
 
