@@ -1,6 +1,7 @@
 // Whole runs of the built program: messages, exit status, and every file left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -29,9 +30,10 @@ const std::string kHeader = "<HTML>\n<HEAD>\n<TITLE>Sorted URLs</TITLE>\n</HEAD>
 const std::string kFooter = "\n</BODY>\n</HTML>";
 // What stands in the run's folder before it starts.
 struct Entry {
-    enum Kind { file, folder, link, unreadable_file, large_listing_file } kind;
+    enum Kind { file, folder, link, unreadable_file, large_listing_file, made_file } kind;
     std::string name;
-    std::string content;  // a file's bytes, or a link's target
+    std::string content;              // a file's bytes, or a link's target
+    std::string (*make)() = nullptr;  // a made file's bytes, made only when its row runs
 };
 
 Entry file(std::string name, std::string bytes) { return {Entry::file, name, bytes}; }
@@ -49,6 +51,7 @@ struct Case {
     std::string page_name = "sorted.html";
     RunLimits limits = {};
     Platforms platforms = Platforms::both;
+    std::string (*make_page)() = nullptr;  // the page's text, made only when the row runs
 };
 
 void PrintTo(const Case& run, std::ostream* out) { *out << run.name; }
@@ -66,6 +69,9 @@ void make_entry(const TempDir& dir, const Entry& entry) {
         case Entry::large_listing_file:
             // About 24 MB: more than fits in the memory of the row that reads them.
             dir.write(entry.name, many_listings(400000));
+            break;
+        case Entry::made_file:
+            dir.write(entry.name, entry.make());
             break;
         case Entry::folder:
             fs::create_directory(path);
@@ -116,6 +122,41 @@ LongTitles long_shared_titles() {
 }
 
 const LongTitles kLongTitles = long_shared_titles();
+
+// Enough for every step that can share its work with a second thread to do so: a file of
+// more than 8 MiB, read in two parts and its listings too, more than 1024 listings to sort,
+// and many blocks of 4096 entries to write. The titles begin with every letter, in both
+// cases, so that the sort has groups to share out.
+struct LargeListing {
+    std::string file, entries;
+};
+
+const LargeListing& large_listing() {
+    constexpr int kCount = 100000, kStep = 7919;  // a prime: k runs through every number once
+    const auto title = [](int k) {
+        std::string number = std::to_string(1000000 + k).substr(1);
+        return std::string(1, static_cast<char>((k % 2 ? 'a' : 'A') + k % 26)) + " listing " +
+               number;
+    };
+    const auto address = [](int k) { return "https://example.org/links/" + std::to_string(k); };
+    const std::string about = " is described at some length, to make the file larger";
+    static LargeListing listing;
+    if (!listing.file.empty()) return listing;
+    std::vector<int> order;
+    for (int i = 0; i < kCount; ++i) {
+        int k = static_cast<int>(static_cast<long long>(i) * kStep % kCount);
+        listing.file +=
+            title(k) + "\r\n" + address(k) + "\r\nListing " + std::to_string(k) + about + "\r\n";
+        order.push_back(k);
+    }
+    std::sort(order.begin(), order.end(),
+              [](int a, int b) { return std::pair(a % 26, a) < std::pair(b % 26, b); });
+    for (int k : order) {
+        listing.entries += "<A HREF=\"" + address(k) + "\">" + title(k) + "</A> Listing " +
+                           std::to_string(k) + about + "<DT>\n";
+    }
+    return listing;
+}
 
 std::vector<Case> cases() {
     return {
@@ -379,6 +420,16 @@ std::vector<Case> cases() {
          page(kLongTitles.entries),
          "sorted.html",
          {.stack = 256 << 10}},
+        {"a large file takes every two-thread step",
+         {{Entry::made_file, "list.txt", "", [] { return large_listing().file; }}},
+         {"list.txt", "sorted"},
+         0,
+         kSuccess,
+         {},
+         "sorted.html",
+         {},
+         Platforms::both,
+         [] { return page(large_listing().entries); }},
         {"long line after Ctrl-Z is not read",
          {list("T\na\nd\n\x1a" + line_of(20000) + "\n")},
          {"list.txt", "sorted"},
@@ -410,6 +461,7 @@ TEST_P(EndToEnd, Run) {
     for (const Entry& entry : run.before) make_entry(dir, entry);
     auto expected_files = snapshot(dir.path());
     if (run.page) expected_files[run.page_name] = "file:" + crlf(*run.page);
+    if (run.make_page) expected_files[run.page_name] = "file:" + crlf(run.make_page());
 
     RunResult result = run_program(BRINDLE_PATH, dir.path(), run.args, run.limits);
 
