@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs into a scratch prefix, then runs the installed brindle on the installed example
-# and compares its page with the one the built brindle writes.
+# Installs into a scratch prefix, other than the one configured, then runs the installed
+# brindle on the installed example and compares its page with the one the built brindle
+# writes.
 set -euo pipefail
 build_dir=$1 built_brindle=$2
 scratch=$(mktemp -d)
@@ -11,6 +12,10 @@ for file in bin/brindle share/man/man1/brindle.1 share/doc/brindle/readme.txt \
             share/doc/brindle/links.txt; do
     [[ -f $scratch/prefix/$file ]] || { echo "not installed: $file"; exit 1; }
 done
+
+# The manual page names the files where this install put them.
+grep -q "^\.I $scratch/prefix/share/doc/brindle/links.txt\$" "$scratch/prefix/share/man/man1/brindle.1" ||
+    { echo "the manual page does not name the installed example"; exit 1; }
 
 cd "$scratch"
 "$scratch/prefix/bin/brindle" prefix/share/doc/brindle/links.txt installed 2>/dev/null
