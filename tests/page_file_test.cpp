@@ -36,23 +36,14 @@ TEST(PageFile, IsSeenOnlyOncePublished) {
         auto file = written(way, dir.file("page.html"));
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(look_up_page_name(dir.file("page.html").c_str()), PageName::free);
+        // A run killed now may leave what it has written: out of sight.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            EXPECT_TRUE(is_hidden(entry.path())) << entry.path();
+        }
         EXPECT_EQ(file->publish(), Published::published);
         file.reset();
         EXPECT_EQ(snapshot(dir.path()),
                   (std::map<std::string, std::string>{{"page.html", "file:<HTML>"}}));
-    }
-}
-
-TEST(PageFile, IsHiddenUntilPublished) {
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.name);
-        TempDir dir;
-        auto file = written(way, dir.file("page.html"));
-        ASSERT_NE(file, nullptr);
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            EXPECT_TRUE(is_hidden(entry.path())) << entry.path();
-        }
-        ASSERT_EQ(file->publish(), Published::published);
         EXPECT_FALSE(is_hidden(dir.path() / "page.html"));
     }
 }
