@@ -8,13 +8,13 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
-for file in bin/brindle share/man/man1/brindle.1 share/doc/brindle/readme.txt \
-            share/doc/brindle/links.txt; do
+for file in bin/brindle share/man/man1/brindle.1.gz share/doc/brindle/readme.txt \
+            share/doc/brindle/links.txt share/doc/brindle/copyright; do
     [[ -f $scratch/prefix/$file ]] || { echo "not installed: $file"; exit 1; }
 done
 
 # The manual page names the files where this install put them.
-grep -q "^\.I $scratch/prefix/share/doc/brindle/links.txt\$" "$scratch/prefix/share/man/man1/brindle.1" ||
+zgrep -q "^\.I $scratch/prefix/share/doc/brindle/links.txt\$" "$scratch/prefix/share/man/man1/brindle.1.gz" ||
     { echo "the manual page does not name the installed example"; exit 1; }
 
 cd "$scratch"

@@ -87,7 +87,9 @@ public:
         mounted_ = std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
     }
     ~FatMount() {
-        if (mounted_) std::system(("fusermount -u " + mount_point_.string()).c_str());
+        if (!mounted_) return;
+        [[maybe_unused]] int status =
+            std::system(("fusermount -u " + mount_point_.string()).c_str());
     }
     bool mounted() const { return mounted_; }
     const fs::path& path() const { return mount_point_; }

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The Debian package, made from the build folder given: lintian passes it; installed, an
+# ordinary user converts the example with it into the page the built brindle makes; man
+# finds its manual page; and purged, it leaves no file behind. Installing needs root.
+set -euo pipefail
+build_dir=$(realpath "$1")
+source_dir=$(realpath "$(dirname "$0")/..")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+rm -f "$build_dir"/brindle_*.deb
+cmake --build "$build_dir" --target package >/dev/null
+debs=("$build_dir"/brindle_*-1_*.deb)
+[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || { echo "no single package: ${debs[*]}"; exit 1; }
+deb=${debs[0]}
+echo "$(basename "$deb"): $(dpkg-deb --field "$deb" Depends)"
+
+# Debian: "This warning can be ignored if the package is not intended for Debian." It asks
+# the first upload to close Debian's bug that announced the package, which only an upload
+# to Debian has.
+lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb"
+echo "lintian: no errors, no warnings"
+
+if [[ $(id -u) != 0 ]]; then
+    echo "skipped installing the package: that needs root"
+    exit 0
+fi
+dpkg -s brindle >/dev/null 2>&1 && apt-get purge -y -qq brindle >/dev/null  # an earlier run's
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+
+# As an ordinary user, in a folder of theirs, with the installed example.
+mkdir "$scratch/user" "$scratch/built"
+chown 65534:65534 "$scratch/user"
+chmod 755 "$scratch"
+(cd "$scratch/user" && setpriv --reuid=65534 --regid=65534 --clear-groups \
+    /usr/bin/brindle /usr/share/doc/brindle/links.txt links 2>/dev/null)
+(cd "$scratch/built" && "$build_dir/brindle" "$source_dir/examples/links.txt" links 2>/dev/null)
+cmp "$scratch/user/links.html" "$scratch/built/links.html"
+echo "the installed brindle, run by an ordinary user, makes the same page"
+
+[[ $(man -w brindle) == /usr/share/man/man1/brindle.1.gz ]] || { echo "man finds no page"; exit 1; }
+zgrep -q '^\.I /usr/share/doc/brindle/links.txt$' /usr/share/man/man1/brindle.1.gz ||
+    { echo "the manual page does not name the installed example"; exit 1; }
+echo "man -w brindle: $(man -w brindle)"
+
+mapfile -t installed < <(dpkg -L brindle)
+apt-get purge -y -qq brindle >/dev/null
+left=()
+for path in "${installed[@]}"; do
+    # Folders that other packages share stay; those of brindle's own must go too.
+    [[ -d $path && $path != /usr/share/doc/brindle ]] && continue
+    [[ -e $path ]] && left+=("$path")
+done
+[[ ${#left[@]} == 0 ]] || { echo "left after purging: ${left[*]}"; exit 1; }
+echo "purged: nothing of the package is left"
