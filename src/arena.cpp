@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <new>
 
-#include "large_memory.h"
 #include "messages.h"
+#include "system/large_memory.h"
 
 namespace {
 

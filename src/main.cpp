@@ -6,7 +6,7 @@
 #include "listings.h"
 #include "messages.h"
 #include "page.h"
-#include "process.h"
+#include "system/process.h"
 #include "text_stream.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string_view>
 
-#include "large_memory.h"
 #include "listings.h"
 #include "messages.h"
 #include "page_entries.h"
-#include "page_file.h"
+#include "system/large_memory.h"
+#include "system/page_file.h"
 #include "text_stream.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <thread>
 
-#include "large_memory.h"
 #include "listings.h"
 #include "second_thread.h"
+#include "system/large_memory.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "arena.h"
-#include "input_file.h"
 #include "line_feeds.h"
 #include "second_thread.h"
+#include "system/input_file.h"
 #include "utf8_check.h"
 
 namespace {

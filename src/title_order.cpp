@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "large_memory.h"
 #include "listings.h"
 #include "messages.h"
 #include "second_thread.h"
+#include "system/large_memory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "page_file.h"
+#include "system/page_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

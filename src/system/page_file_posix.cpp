@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "page_file.h"
+#include "temporary_name.h"
 
 namespace {
 
@@ -90,16 +91,6 @@ void remove_pending_file_on_signals() {
         sigaction(number, nullptr, &before);
         if (before.sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
     }
-}
-
-// ".page.html.brindle-XXXXXX" beside the page: hidden, and plain to see whose it is.
-std::string temporary_name(const std::string& page_name, std::mt19937& random) {
-    constexpr std::size_t kBaseKept = 200;  // so that the name stays within NAME_MAX
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = folder_of(page_name) + "/." +
-                       std::string(last_part(page_name).substr(0, kBaseKept)) + ".brindle-";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    return name;
 }
 
 class NamedPageFile final : public PageFile {
@@ -227,7 +218,8 @@ std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
     std::mt19937 random(std::random_device{}());
     SignalsHeld held;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = temporary_name(page_name, random);
+        std::string path = temporary_name(
+            page_name, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", random);
         if (path.size() >= sizeof pending_path) return nullptr;
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;

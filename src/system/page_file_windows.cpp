@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "page_file.h"
+#include "temporary_name.h"
 #include "windows_text.h"
 
 namespace {
@@ -28,15 +29,6 @@ bool names_a_device(std::string_view name) {
     }
     return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
            upper[3] >= '1' && upper[3] <= '9';
-}
-
-// ".page.html.brindle-XXXXXX" beside the page: plain to see whose it is.
-std::string temporary_name(const std::string& page_name, std::mt19937& random) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::size_t base = page_name.size() - last_part(page_name).size();
-    std::string name = page_name.substr(0, base) + "." + page_name.substr(base, 200) + ".brindle-";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    return name;
 }
 
 // The temporary file's name, for the console's Ctrl-C handler, which runs on a thread of
@@ -128,7 +120,9 @@ std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
 std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
     std::mt19937 random(static_cast<unsigned>(GetTickCount64() ^ GetCurrentProcessId()));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring path = to_utf16(temporary_name(page_name, random));
+        // Letters of one case: Windows' names do not tell the cases apart.
+        std::wstring path =
+            to_utf16(temporary_name(page_name, "abcdefghijklmnopqrstuvwxyz0123456789", random));
         if (path.size() >= std::size(pending_path)) return nullptr;
         // CREATE_NEW fails where anything stands; FILE_SHARE_DELETE lets the Ctrl-C handler
         // remove the file while it is open. Hidden, since a run killed outright leaves it.
