@@ -29,7 +29,7 @@
 #include "line_text.h"
 #include "listings.h"
 #include "page.h"
-#include "text_stream.h"
+#include "text_input.h"
 
 namespace {
 
@@ -46,12 +46,11 @@ constexpr const char* kInputName = "in.txt";
 constexpr std::size_t kNever = std::string_view::npos;
 constexpr std::size_t kWholeReadSize = 1 << 15;
 // Every step shares its work with a second thread, however small the input: the file is
-// read in two parts, its listings too, the sort takes two threads, and the page is
-// written in blocks of three entries, every other one by the second thread.
-constexpr TwoThreadSizes kTwoThreads = {
-    .file_bytes = 2, .text_bytes = 0, .listings = 2, .page_block = 3};
+// read ahead, the sort takes two threads, and the page is written in blocks of three
+// entries, every other one by the second thread.
+constexpr TwoThreadSizes kTwoThreads = {.read_ahead_bytes = 0, .sort_listings = 2, .page_block = 3};
 constexpr TwoThreadSizes kOneThread = {
-    .file_bytes = kNever, .text_bytes = kNever, .listings = kNever, .page_block = kNever};
+    .read_ahead_bytes = kNever, .sort_listings = kNever, .page_block = kNever};
 
 void check(bool holds, const char* what) {
     if (holds) return;
@@ -229,18 +228,17 @@ const std::string& page_folder() {
     return folder;
 }
 
-std::vector<Fields> listed() {
+// The listings' fields in their order, after checking that order against compare_titles.
+std::vector<Fields> listed(const Listings& sorted) {
     std::vector<Fields> listings;
-    ListingNode* node = listing_head;
-    for (; node->listing != nullptr; node = node->next) {
-        const Listing& l = *node->listing;
+    for (const ListingItem& item : sorted.items) {
+        const Listing l = listing_at(sorted, item.place);
         listings.push_back({as_read(l.title), as_read(l.address), as_read(l.description)});
-        if (node->next->listing != nullptr) {
-            check(compare_titles(listings.back()[0], as_read(node->next->listing->title)) <= 0,
+        if (listings.size() > 1) {
+            check(compare_titles(listings[listings.size() - 2][0], listings.back()[0]) <= 0,
                   "titles out of order");
         }
     }
-    check(node == listing_tail && node->next == nullptr, "the list does not end in one empty node");
     return listings;
 }
 
@@ -269,10 +267,10 @@ Outcome convert(FILE* file, std::size_t read_size, const TwoThreadSizes& sizes,
     said_messages.clear();
     Outcome outcome;
     try {
-        read_listings(TextInput::adopt(file, kInputName, read_size, sizes));
-        sort_listings(sizes);
-        outcome.listings = listed();
-        write_page(page_name.c_str(), sizes);
+        Listings listings = read_listings(TextInput::adopt(file, kInputName, read_size), sizes);
+        sort_listings(listings, sizes);
+        outcome.listings = listed(listings);
+        write_page(listings, page_name.c_str(), sizes);
         std::ifstream page(page_name, std::ios::binary);
         outcome.page = std::string(std::istreambuf_iterator<char>(page), {});
         std::remove(page_name.c_str());
@@ -281,7 +279,6 @@ Outcome convert(FILE* file, std::size_t read_size, const TwoThreadSizes& sizes,
         check(std::filesystem::is_empty(page_folder()), "a failed run left a file");
     }
     outcome.messages = said_messages;
-    release_forever_allocations();
     return outcome;
 }
 
@@ -353,14 +350,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FILE* file = fopencookie(&source, "rb", {read_source, nullptr, nullptr, nullptr});
     check(file != nullptr, "fopencookie failed");
     Outcome pieces = convert(file, read_size, kOneThread, page_name);
-    if (!failing || !pieces.ended) {
+    // A read that fails after the data's Ctrl-Z fails nothing: the data ends before it. A
+    // file refused for what came before the failure is refused as it is without one.
+    const bool decided_before_failure =
+        bytes.substr(0, bytes.size() / 2).find('\x1a') != std::string_view::npos ||
+        is_utf16(bytes) || long_line != 0;
+    if (!failing || pieces == whole) {
         check(pieces == whole, "the read size changed the outcome");
-        check(!failing || bytes.substr(0, bytes.size() / 2).find('\x1a') != std::string_view::npos,
-              "a read error went unnoticed");
+        check(!failing || decided_before_failure, "a read error went unnoticed");
     } else {
-        check(pieces.messages == "Error reading input file in.txt !\n" ||
-                  (long_line != 0 && pieces.messages == too_long_message(long_line)) ||
-                  (is_utf16(bytes) && pieces.messages == kUtf16Message),
+        check(pieces.ended && (pieces.messages == "Error reading input file in.txt !\n" ||
+                               (long_line != 0 && pieces.messages == too_long_message(long_line)) ||
+                               (is_utf16(bytes) && pieces.messages == kUtf16Message)),
               "a read error was not reported");
     }
     return 0;

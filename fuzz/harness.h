@@ -1,5 +1,5 @@
-// What the fuzz target links in place of the program's messages and arena: a failed run
-// throws instead of ending the process, and every allocation can be released between runs.
+// What the fuzz target links in place of the program's messages and memory: a failed run
+// throws instead of ending the process, and every block is as large as asked for.
 #pragma once
 
 #include <string>
@@ -9,6 +9,3 @@ struct RunEnded {};
 
 // Every message said since it was last cleared, as the program hands it over.
 extern std::string said_messages;
-
-// Releases what allocate_forever has handed out.
-void release_forever_allocations();

@@ -1,25 +1,16 @@
 #include "listings.h"
 
+#include <bit>
 #include <charconv>
-#include <exception>
-#include <limits>
+#include <cstring>
 #include <new>
-#include <optional>
 #include <string>
-#include <thread>
 
-#include "arena.h"
+#include "byte_masks.h"
 #include "messages.h"
-#include "second_thread.h"
-
-ListingNode* listing_head = nullptr;
-ListingNode* listing_tail = nullptr;
-bool listing_text_is_utf8 = false;
-bool listing_text_may_hold_shift_out = true;
+#include "title_key.h"
 
 namespace {
-
-constexpr std::size_t kAllListings = std::numeric_limits<std::size_t>::max();
 
 // Thrown where a line is too long; the run ends with its number.
 struct LineTooLong {
@@ -33,149 +24,148 @@ std::string decimal(unsigned long number) {
     return std::string(digits, end);
 }
 
-[[noreturn]] void fail_too_long(const TextInput& input, unsigned long line_number) {
-    fail({"Line ", decimal(line_number), " of input file ", input.path(),
-          " is longer than 10000 characters!\n"});
-}
+// Finds the listings in the text as it arrives: where each line starts, which lines are
+// titles, and each title's key; a line that is too long is refused as soon as it is seen.
+// A listing is three lines that are not empty: its title, its address and its description,
+// empty lines skipped wherever they stand. read_field below reads them so again, one
+// listing at a time, and the two must agree on which lines are empty.
+class ListingIndex {
+public:
+    explicit ListingIndex(LargeVector<ListingItem>& items) : items_(items) {}
 
-template <class Record, class... Fields>
-Record* make_record(Arena& arena, const Fields&... fields) {
-    return new (arena.allocate(sizeof(Record), alignof(Record))) Record{fields...};
-}
+    void add(const TextArrived& arrived) {
+        for (; searched_ + kBlockBytes <= arrived.to; searched_ += kBlockBytes) {
+            end_lines(arrived, line_feed_bits(arrived.text + searched_));
+        }
+        if (arrived.at_end) return end_text(arrived);
+        // A line that runs on past what has arrived may already be too long.
+        std::size_t open = searched_ - line_start_;
+        if (open > 0 && arrived.text[searched_ - 1] == '\r') --open;
+        if (searched_ > line_start_ && open > kMaxLineLength) throw LineTooLong{lines_ + 1};
+    }
+
+private:
+    // Ends the lines whose line feeds are the bits of the block at searched_.
+    void end_lines(const TextArrived& arrived, std::uint64_t line_feeds) {
+        for (; line_feeds != 0; line_feeds &= line_feeds - 1) {
+            const std::size_t line_feed = searched_ + std::countr_zero(line_feeds);
+            std::size_t characters = line_feed - line_start_;
+            if (characters > 0 && arrived.text[line_feed - 1] == '\r') --characters;
+            // A line of kMaxLineLength characters stands without its line feed, which is
+            // then read alone, as an empty line.
+            take_line(arrived, characters, characters < kMaxLineLength);
+            ++lines_;
+            line_start_ = line_feed + 1;
+        }
+    }
+
+    // The end of the text: the line feeds of its last part block, and a last line
+    // without one.
+    void end_text(const TextArrived& arrived) {
+        const std::size_t left = arrived.to - searched_;
+        char last_block[kBlockBytes] = {};
+        std::memcpy(last_block, arrived.text + searched_, left);
+        end_lines(arrived, line_feed_bits(last_block));
+        searched_ = arrived.to;
+        if (line_start_ < arrived.to) take_line(arrived, arrived.to - line_start_, false);
+    }
+
+    // A line from line_start_ of so many characters; empty lines are skipped.
+    void take_line(const TextArrived& arrived, std::size_t characters, bool line_feed) {
+        if (characters > kMaxLineLength) throw LineTooLong{lines_ + 1};
+        if (characters == 0) return;
+        if (field_ == 0) take_title(arrived, characters, line_feed);
+        field_ = field_ == 2 ? 0 : field_ + 1;
+    }
+
+    // A title whose text is empty, as where a NUL begins it, drops its listing.
+    void take_title(const TextArrived& arrived, std::size_t characters, bool line_feed) {
+        const char* const start = arrived.text + line_start_;
+        std::size_t kept = characters;
+        if (arrived.may_hold_nul) {
+            if (const void* nul = std::memchr(start, '\0', characters)) {
+                kept = static_cast<const char*>(nul) - start;
+                line_feed = false;
+            }
+        }
+        if (kept == 0) return;
+        const Line title{start, static_cast<std::uint32_t>(kept), line_feed};
+        items_.push_back({key_at(title, 0), line_start_});
+    }
+
+    LargeVector<ListingItem>& items_;
+    std::size_t line_start_ = 0;  // where the line being read begins
+    std::size_t searched_ = 0;    // line feeds are found up to here
+    unsigned long lines_ = 0;     // the line feeds before the line being read
+    int field_ = 0;               // what the next line that is not empty holds: 0 a title
+};
 
 // Reads the next line that is not empty into field; at the end of the data, field is left
-// empty, or holds the empty line that was read last.
+// empty, or holds the empty line that was read last. ListingIndex above finds listings
+// by the same rule.
 void read_field(TextLines& lines, Line& field) {
     field = {};
     do {
         if (lines.at_end()) return;
-        if (lines.read_line(field) == LineRead::too_long) {
-            throw LineTooLong{lines.lines_read() + 1};
-        }
+        lines.read_line(field);  // no line is too long: the reading refused such a file
     } while (field.length == 0 && field.line_feed);
 }
 
-// The records of the listings that each thread reads; they live as long as the process.
-Arena first_thread_arena, second_thread_arena;
-
-// A list of listings being filled, with records from one thread's arena.
-class ListingList {
-public:
-    explicit ListingList(Arena& arena)
-        : arena_(arena), head_(make_record<ListingNode>(arena)), tail_(head_) {}
-    ListingNode* head() const { return head_; }
-    ListingNode* tail() const { return tail_; }  // the empty last node
-
-    // An empty title is what is left at the end of the data, after trailing empty lines,
-    // or of a title line that begins with a NUL byte; such a listing is dropped.
-    void append(const Listing& fields) {
-        if (fields.title.length == 0) return;
-        tail_->listing = make_record<Listing>(arena_, fields);
-        tail_->next = make_record<ListingNode>(arena_);
-        tail_ = tail_->next;
+[[noreturn]] void fail_to_read(const TextInput& input, InputError::Kind kind) {
+    if (kind == InputError::utf16) {
+        fail({"Input file ", input.path(), " is UTF-16 text; save it as UTF-8!\n"});
     }
-
-    // Moves the listings of another list, from head to its empty last node tail, to the
-    // end of this one.
-    void append_all(ListingNode* head, ListingNode* tail) {
-        if (head->listing == nullptr) return;
-        *tail_ = *head;
-        tail_ = tail;
-    }
-
-private:
-    Arena& arena_;
-    ListingNode* head_;
-    ListingNode* tail_;
-};
-
-// Reads up to count listings, three fields each, until the data ends.
-void read_whole_listings(TextLines& lines, std::size_t count, ListingList& list) {
-    Listing fields;
-    for (; count > 0 && !lines.at_end(); --count) {
-        read_field(lines, fields.title);
-        read_field(lines, fields.address);
-        read_field(lines, fields.description);
-        list.append(fields);
-    }
-}
-
-// Reads the fields of one listing from first to last, 0 the title and 2 the description.
-void read_fields(TextLines& lines, std::size_t first, std::size_t last, Listing& fields) {
-    Line Listing::*const kInTurn[] = {&Listing::title, &Listing::address, &Listing::description};
-    for (std::size_t field = first; field <= last && field < 3; ++field) {
-        read_field(lines, fields.*kInTurn[field]);
-    }
-}
-
-// The listings of the second half of the text are read on a second thread, started and
-// joined here, while this one reads the first. The listing that the halves split is put
-// together from both once they are read. Each thread reads through its own lines and fills
-// its own list, so that what one changes at every line shares no cache line with the other.
-void read_in_halves(TextInput::Halves& halves, TextLines& all, ListingList& list) {
-    const std::size_t whole_listings_before = halves.nonempty_lines_in_first / 3;
-    const std::size_t fields_before = halves.nonempty_lines_in_first % 3;
-    Listing split_listing;
-    ListingNode *second_head = nullptr, *second_tail = nullptr;
-    std::exception_ptr second_failure;
-    std::jthread helper = start_second_thread([&, second = halves.second]() mutable {
-        try {
-            ListingList second_list(second_thread_arena);
-            if (fields_before > 0) read_fields(second, fields_before, 2, split_listing);
-            read_whole_listings(second, kAllListings, second_list);
-            second_head = second_list.head();
-            second_tail = second_list.tail();
-        } catch (...) {
-            second_failure = std::current_exception();
-        }
-    });
-    if (!helper.joinable()) return read_whole_listings(all, kAllListings, list);
-
-    std::exception_ptr first_failure;
-    try {
-        read_whole_listings(halves.first, whole_listings_before, list);
-        if (fields_before > 0) read_fields(halves.first, 0, fields_before - 1, split_listing);
-    } catch (...) {
-        first_failure = std::current_exception();
-    }
-    helper.join();
-    if (first_failure) std::rethrow_exception(first_failure);
-    if (second_failure) std::rethrow_exception(second_failure);
-    if (fields_before > 0) list.append(split_listing);
-    list.append_all(second_head, second_tail);
-}
-
-void read_all_listings(TextInput& input) {
-    ListingList list(first_thread_arena);
-    listing_head = list.head();
-    TextLines* lines = input.lines();
-    if (lines == nullptr) fail({"Error reading input file ", input.path(), " !\n"});
-    if (std::optional<TextInput::Halves> halves = input.halves()) {
-        read_in_halves(*halves, *lines, list);
-    } else {
-        read_whole_listings(*lines, kAllListings, list);
-    }
-    listing_tail = list.tail();
+    fail({"Error reading input file ", input.path(), " !\n"});
 }
 
 }  // namespace
 
-void read_listings(std::unique_ptr<TextInput> input) {
-    if (input->utf16()) {
-        fail({"Input file ", input->path(), " is UTF-16 text; save it as UTF-8!\n"});
-    }
+Listings read_listings(std::unique_ptr<TextInput> input, const TwoThreadSizes& sizes) {
+    Listings listings;
     try {
-        read_all_listings(*input);
+        ListingIndex index(listings.items);
+        input->load([&](const TextArrived& arrived) { index.add(arrived); },
+                    sizes.read_ahead_bytes);
     } catch (const LineTooLong& too_long) {
-        fail_too_long(*input, too_long.line_number);
+        fail({"Line ", decimal(too_long.line_number), " of input file ", input->path(),
+              " is longer than 10000 characters!\n"});
+    } catch (const InputError& error) {
+        fail_to_read(*input, error.kind);
     } catch (const std::bad_alloc&) {
         fail_out_of_memory();
     }
-    listing_text_is_utf8 = input->holds_utf8_text();
-    listing_text_may_hold_shift_out = input->may_hold_shift_out();
-    if (unsigned long line = input->first_line_not_utf8()) {
+    listings.text = std::move(input->text());
+    listings.facts = input->facts();
+    if (unsigned long line = listings.facts.first_line_not_utf8) {
         say({"Line ", decimal(line), " of input file ", input->path(),
              " is not well-formed UTF-8!\n"});
     }
     say({"Read in file.\n"});
+    return listings;
+}
+
+Listing listing_at(const Listings& listings, std::uint64_t place) {
+    const Text& text = listings.text;
+    TextLines lines(text.begin() + place, text.end(), listings.facts.may_hold_nul);
+    Listing listing;
+    read_field(lines, listing.title);
+    read_field(lines, listing.address);
+    read_field(lines, listing.description);
+    return listing;
+}
+
+Line title_at(const Listings& listings, std::uint64_t place) {
+    const Text& text = listings.text;
+    TextLines lines(text.begin() + place, text.end(), listings.facts.may_hold_nul);
+    Line title;
+    lines.read_line(title);
+    return title;
+}
+
+int compare_titles(std::string_view a, std::string_view b) {
+    for (std::size_t i = 0;; ++i) {
+        unsigned char folded_a = i < a.size() ? fold(a[i]) : 0;
+        unsigned char folded_b = i < b.size() ? fold(b[i]) : 0;
+        if (folded_a != folded_b || folded_a == '\0') return folded_a - folded_b;
+    }
 }

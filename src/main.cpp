@@ -7,12 +7,13 @@
 #include "messages.h"
 #include "page.h"
 #include "system/process.h"
-#include "text_stream.h"
+#include "text_input.h"
 
 namespace {
 
-// The page name, its suffix and terminator fit in one line buffer.
-constexpr std::size_t kMaxOutputLength = kLineBufferSize - kPageSuffix.size() - 1;
+// The page name, its suffix and terminator fit in a buffer of 10004 bytes, the size of the
+// program's line buffers from its first version; a name that did not fit was refused.
+constexpr std::size_t kMaxOutputLength = 10004 - kPageSuffix.size() - 1;
 
 void say_banner() {
     say({"Welcome to Brindle v1.1 - free software from the Brindle project.\n"});
@@ -54,13 +55,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     say({"Reading in ", input_path, ".\n"});
-    read_listings(std::move(input));
+    Listings listings = read_listings(std::move(input));
 
     say({"Sorting links.\n"});
-    sort_listings();
+    sort_listings(listings);
 
     say({"Generating ", page_name, " .\n"});
-    write_page(page_name.c_str());
+    write_page(listings, page_name.c_str());
 
     say({"Done.\n"});
     return 0;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "text_stream.h"
+#include "page_text.h"
 
 void say(std::initializer_list<std::string_view> pieces) {
     // On the stack, so that even "Ran out of memory." can be said.

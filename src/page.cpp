@@ -3,16 +3,12 @@
 #include <memory>
 #include <string_view>
 
-#include "listings.h"
 #include "messages.h"
 #include "page_entries.h"
-#include "system/large_memory.h"
+#include "page_text.h"
 #include "system/page_file.h"
-#include "text_stream.h"
 
 namespace {
-
-constexpr std::size_t kPageBufferSize = 1 << 20;
 
 constexpr std::string_view kHeaderOpening = "<HTML>\n<HEAD>\n";
 // Without it, a browser guesses the character set, and guesses UTF-8 wrong.
@@ -45,18 +41,17 @@ void check_page_name(const char* page_name) {
 // The page is written whole into a file of its own before it gets its name, so the name
 // never holds part of a page. A page file that is not published is removed before the
 // run ends.
-void write_page(const char* page_name, const TwoThreadSizes& sizes) {
+void write_page(const Listings& listings, const char* page_name, const TwoThreadSizes& sizes) {
     check_page_name(page_name);
-    LargeArray<char> buffer(kPageBufferSize);
-    if (buffer.empty()) fail_out_of_memory();
     std::unique_ptr<PageFile> file = PageFile::create(page_name);
     if (file == nullptr) fail({"Error making output"});
 
-    TextOutput page(*file, {buffer.get(), kPageBufferSize});
+    char buffer[4096];  // for the header and the footer: the entries go out in large blocks
+    TextOutput page(*file, buffer);
     page.write(kHeaderOpening);
-    if (listing_text_is_utf8) page.write(kUtf8Declaration);
+    if (listings.facts.utf8) page.write(kUtf8Declaration);
     page.write(kHeaderRest);
-    write_entries(page, sizes.page_block);
+    write_entries(page, listings, sizes.page_block);
     page.write(kFooter);
     bool written = page.flush() && file->finish();
     Published published = written ? file->publish() : Published::unwritten;

@@ -1,70 +1,60 @@
 #include "page_entries.h"
 
+#include <algorithm>
 #include <condition_variable>
-#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <span>
 #include <string_view>
 #include <thread>
 
-#include "listings.h"
+#include "messages.h"
 #include "second_thread.h"
 #include "system/large_memory.h"
 
 namespace {
 
-constexpr int kLookAhead = 32;
-constexpr std::size_t kBufferSize = 1 << 20;  // a block of common entries fits
+// A block of common entries fits; a block that does not goes to the page in parts.
+constexpr std::size_t kBufferSize = 1 << 20;
 
-// A field's text reaches the page up to a 0x0E byte; most files have none to look for.
-std::string_view cut(const Line& field) {
+// The texts of an entry: each field up to its line's end, and up to a 0x0E byte.
+struct Entry {
+    std::string_view address, title, description;
+    bool described;  // a description that begins with '*' is none
+};
+
+std::string_view cut(const Line& field, bool may_hold_shift_out) {
     std::string_view text = field.text();
-    return listing_text_may_hold_shift_out ? text.substr(0, text.find('\x0e')) : text;
+    return may_hold_shift_out ? text.substr(0, text.find('\x0e')) : text;
 }
 
-void write_entry(TextOutput& page, const Listing& listing) {
-    page.write_unchanged("<A HREF=\"");
-    page.write_unchanged(cut(listing.address));
-    page.write_unchanged("\">");
-    page.write_unchanged(cut(listing.title));
-    page.write_unchanged("</A>");
-    if (!listing.description.text().starts_with('*')) {
-        page.write_unchanged(" ");
-        page.write_unchanged(cut(listing.description));
-    }
-    page.write_line("<DT>");
+Entry entry_of(const Listings& listings, std::uint64_t place) {
+    const Listing listing = listing_at(listings, place);
+    const bool shift_out = listings.facts.may_hold_shift_out;
+    return {cut(listing.address, shift_out), cut(listing.title, shift_out),
+            cut(listing.description, shift_out), !listing.description.text().starts_with('*')};
 }
 
-ListingNode* skip(ListingNode* node, std::size_t count) {
-    for (; count > 0 && node->listing != nullptr; --count) node = node->next;
-    return node;
+constexpr std::string_view kOpening = "<A HREF=\"", kAfterAddress = "\">", kAfterTitle = "</A>",
+                           kEnd = "<DT>\r\n";
+
+std::size_t size_of(const Entry& entry) {
+    return kOpening.size() + entry.address.size() + kAfterAddress.size() + entry.title.size() +
+           kAfterTitle.size() + (entry.described ? 1 + entry.description.size() : 0) + kEnd.size();
 }
 
-// Writes the entries of up to block_entries listings from first on; returns the node after
-// them. The listings lie in memory in file order and are written in title order, so nearly
-// every one is a wait for memory. Asking for each listing some entries ahead, and for its
-// fields' text half as far ahead, once the listing is there, lets that memory arrive while
-// earlier entries are written.
-ListingNode* write_block(TextOutput& out, ListingNode* first, std::size_t block_entries) {
-    ListingNode* listing_ahead = skip(first, kLookAhead);
-    ListingNode* text_ahead = skip(first, kLookAhead / 2);
-    ListingNode* node = first;
-    for (std::size_t i = 0; i < block_entries && node->listing != nullptr; ++i) {
-        if (listing_ahead->listing != nullptr) {
-            __builtin_prefetch(listing_ahead->listing);
-            listing_ahead = listing_ahead->next;
-        }
-        if (const Listing* listing = text_ahead->listing) {
-            __builtin_prefetch(listing->title.start);
-            __builtin_prefetch(listing->address.start);
-            __builtin_prefetch(listing->description.start);
-            __builtin_prefetch(listing->description.start + listing->description.length);
-            text_ahead = text_ahead->next;
-        }
-        write_entry(out, *node->listing);
-        node = node->next;
-    }
-    return node;
+char* put(char* out, std::string_view text) {
+    if (text.empty()) return out;  // an empty field's text may be no pointer at all
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// <A HREF="address">title</A> description<DT> and a line end; returns the end.
+char* write_entry(char* out, const Entry& entry) {
+    out = put(put(put(out, kOpening), entry.address), kAfterAddress);
+    out = put(put(out, entry.title), kAfterTitle);
+    if (entry.described) out = put(put(out, " "), entry.description);
+    return put(out, kEnd);
 }
 
 // The page takes the blocks in order, each once the one before it is there. The turn is
@@ -91,35 +81,34 @@ private:
     std::size_t next_ = 0;
 };
 
-// Where a block written into memory goes: to the page, once the block's turn has come. A
-// block that outgrows its memory takes its turn when the memory first fills, and keeps it.
-class BlockSink final : public ByteSink {
-public:
-    BlockSink(TextOutput& page, Turns& turns, std::size_t block)
-        : page_(page), turns_(turns), block_(block) {}
-    bool put(std::span<const char> data) override {
-        if (!has_turn_) turns_.wait_for(block_);
-        has_turn_ = true;
-        page_.write_through({data.data(), data.size()});
-        return true;  // the page itself remembers a failed write
-    }
-
-private:
-    TextOutput& page_;
-    Turns& turns_;
-    std::size_t block_;
-    bool has_turn_ = false;
-};
-
-// Writes every step-th block from block first on: each into buffer, then to the page.
-void write_blocks(TextOutput& page, Turns& turns, std::size_t first, std::size_t step,
-                  std::size_t block_entries, std::span<char> buffer) {
-    ListingNode* node = skip(listing_head, first * block_entries);
-    for (std::size_t block = first; node->listing != nullptr; block += step) {
-        BlockSink sink(page, turns, block);
-        TextOutput out(sink, buffer);
-        node = skip(write_block(out, node, block_entries), (step - 1) * block_entries);
-        out.flush();
+// Writes every step-th block of entries, from block first on: each into buffer, and then,
+// in its turn, to the page. A block that outgrows buffer takes its turn as it first fills
+// it, and keeps the turn to its end.
+void write_blocks(TextOutput& page, const Listings& listings, std::size_t block_entries,
+                  std::size_t first, std::size_t step, Turns& turns, std::span<char> buffer) {
+    // The listings lie in the text in file order and are written in title order, so nearly
+    // every one is a wait for memory: each is asked for some entries ahead.
+    constexpr std::size_t kAhead = 16;
+    const ListingItem* const items = listings.items.data();
+    const std::size_t count = listings.items.size();
+    const char* const text = listings.text.begin();
+    for (std::size_t block = first; block * block_entries < count; block += step) {
+        const std::size_t end = std::min(count, (block + 1) * block_entries);
+        char* out = buffer.data();
+        bool has_turn = false;
+        for (std::size_t i = block * block_entries; i < end; ++i) {
+            if (i + kAhead < end) __builtin_prefetch(text + items[i + kAhead].place);
+            const Entry entry = entry_of(listings, items[i].place);
+            if (size_of(entry) > static_cast<std::size_t>(buffer.data() + buffer.size() - out)) {
+                if (!has_turn) turns.wait_for(block);
+                has_turn = true;
+                page.write_through({buffer.data(), static_cast<std::size_t>(out - buffer.data())});
+                out = buffer.data();
+            }
+            out = write_entry(out, entry);
+        }
+        if (!has_turn) turns.wait_for(block);
+        page.write_through({buffer.data(), static_cast<std::size_t>(out - buffer.data())});
         turns.pass(block);
     }
 }
@@ -127,23 +116,20 @@ void write_blocks(TextOutput& page, Turns& turns, std::size_t first, std::size_t
 }  // namespace
 
 // Writing an entry is mostly waiting for memory, so two threads share the blocks: a second
-// thread starts here, takes every other block, and is joined before this returns. Each
-// thread writes its block into memory of its own and then hands it to the page: the bytes
-// reach the file far faster from the core that wrote them than from another one. For a
-// single block, or where no thread or memory can be had, this one writes every block.
-void write_entries(TextOutput& page, std::size_t block_entries) {
-    if (skip(listing_head, block_entries)->listing != nullptr) {
-        LargeArray<char> buffers(2 * kBufferSize);  // in huge pages: one fault, not hundreds
-        Turns turns;
-        if (!buffers.empty()) {
-            std::jthread helper = start_second_thread([&] {
-                write_blocks(page, turns, 1, 2, block_entries,
-                             {buffers.get() + kBufferSize, kBufferSize});
-            });
-            if (helper.joinable())
-                return write_blocks(page, turns, 0, 2, block_entries, {buffers.get(), kBufferSize});
-        }
+// thread starts here, takes every other block, and is joined before this returns. The two
+// share the page, which each hands its blocks to in turn: the bytes reach the file far
+// faster from the core that wrote them than from another one. For a single block, or where
+// no thread can be had, this one writes every block.
+void write_entries(TextOutput& page, const Listings& listings, std::size_t block_entries) {
+    LargeArray<char> buffers(2 * kBufferSize);  // in huge pages: one fault, not hundreds
+    if (buffers.empty()) fail_out_of_memory();
+    const std::span<char> own(buffers.get(), kBufferSize),
+        other(buffers.get() + kBufferSize, kBufferSize);
+    Turns turns;
+    if (listings.items.size() > block_entries) {
+        std::jthread helper = start_second_thread(
+            [&] { write_blocks(page, listings, block_entries, 1, 2, turns, other); });
+        if (helper.joinable()) return write_blocks(page, listings, block_entries, 0, 2, turns, own);
     }
-    for (ListingNode* node = listing_head; node->listing != nullptr;)
-        node = write_block(page, node, block_entries);
+    write_blocks(page, listings, block_entries, 0, 1, turns, own);
 }

@@ -1,7 +1,10 @@
-// The page's entries: one line per listing, in list order.
+// The page's entries: a line for each listing, in the listings' order.
 #pragma once
 
-#include "text_stream.h"
+#include <cstddef>
 
-// Writes the entry of every listing of the list to page, in blocks of block_entries.
-void write_entries(TextOutput& page, std::size_t block_entries);
+#include "listings.h"
+#include "page_text.h"
+
+// Writes the entry of every listing to page, in blocks of block_entries.
+void write_entries(TextOutput& page, const Listings& listings, std::size_t block_entries);

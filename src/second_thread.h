@@ -10,10 +10,13 @@
 // below them, starting a thread costs more than it saves. The program takes these; tests
 // and the fuzz target lower them, so that small inputs take every two-thread path.
 struct TwoThreadSizes {
-    std::size_t file_bytes = std::size_t{8} << 20;  // a file read in two parts at once
-    std::size_t text_bytes = std::size_t{1} << 20;  // text whose listings are read in two parts
-    std::size_t listings = 1024;                    // listings sorted on two threads
-    // Entries in a block of the page; a page of more than one block is written by two threads.
+    // Reading ahead: a file of this many bytes is read on a second thread while this one
+    // finds the listings in what has arrived.
+    std::size_t read_ahead_bytes = std::size_t{4} << 20;
+    // Sorting: this many listings are sorted by two threads, a group of titles at a time.
+    std::size_t sort_listings = 1024;
+    // Writing: the page's entries go in blocks of this many; two threads write a page of
+    // more than one block, every other block each.
     std::size_t page_block = 4096;
 };
 

@@ -1,6 +1,13 @@
 #include "utf8_check.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <initializer_list>
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -12,7 +19,7 @@ void Utf8Check::feed(std::string_view text) {
     const char* byte = text.data();
     const char* const end = byte + text.size();
     while (byte != end) {
-        // Runs of ASCII, the bulk of most listing files, are passed eight bytes at a time.
+        // Runs of ASCII are passed eight bytes at a time.
         std::uint64_t eight;
         if (continuations_left_ == 0 && end - byte >= 8 &&
             (std::memcpy(&eight, byte, 8), (eight & kHighBits) == 0)) {
@@ -68,3 +75,125 @@ void Utf8Check::count_bad(std::uint64_t at, std::uint64_t bytes) {
     if (bad_ == 0) first_bad_ = at;
     bad_ += bytes;
 }
+
+bool Utf8Validator::finish() {
+    if (method_ == Utf8Method::portable) {
+        portable_.finish();
+        characters_ = portable_.good();
+        return portable_.bad() == 0;
+    }
+    return !error_ && !incomplete_;
+}
+
+#if defined(__x86_64__)
+
+// The validation of Keiser and Lemire (2021), "Validating UTF-8 in less than one
+// instruction per byte". Each byte is looked up in three tables of 16 bytes by the high and
+// low halves of the byte before it and by its own high half; every bit of the three results
+// stands for one kind of error, and a bit set in all three is an error of that kind. Only
+// the continuation bytes of three- and four-byte characters need the bytes two and three
+// back too.
+namespace {
+
+constexpr unsigned char kTooShort = 1 << 0;      // a lead byte not followed by a continuation
+constexpr unsigned char kTooLong = 1 << 1;       // a continuation after ASCII
+constexpr unsigned char kOverlong3 = 1 << 2;     // E0 80..9F
+constexpr unsigned char kTooLarge = 1 << 3;      // F4 90..BF, F5 and above
+constexpr unsigned char kSurrogate = 1 << 4;     // ED A0..BF
+constexpr unsigned char kOverlong2 = 1 << 5;     // C0 and C1
+constexpr unsigned char kTooLarge1000 = 1 << 6;  // F5 and above, 80..8F after them
+constexpr unsigned char kOverlong4 = 1 << 6;     // F0 80..8F
+constexpr unsigned char kTwoContinuations = 1 << 7;
+constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoContinuations;
+
+__attribute__((target("ssse3"))) __m128i table(std::initializer_list<unsigned char> bytes) {
+    alignas(16) unsigned char values[16];
+    std::copy(bytes.begin(), bytes.end(), values);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(values));
+}
+
+__attribute__((target("ssse3"))) __m128i high_half(__m128i bytes) {
+    return _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
+}
+
+// The errors that each byte of input, after the bytes of previous, makes, as set bits.
+__attribute__((target("ssse3"))) __m128i errors(__m128i input, __m128i previous) {
+    const __m128i by_first_high = table({
+        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,  // ASCII
+        kTwoContinuations, kTwoContinuations, kTwoContinuations, kTwoContinuations,
+        kTooShort | kOverlong2,                              // C_
+        kTooShort,                                           // D_
+        kTooShort | kOverlong3 | kSurrogate,                 // E_
+        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4,  // F_
+    });
+    constexpr unsigned char kLarge = kCarry | kTooLarge | kTooLarge1000;
+    const __m128i by_first_low = table({
+        kCarry | kOverlong3 | kOverlong2 | kOverlong4,                   // _0
+        kCarry | kOverlong2,                                             // _1
+        kCarry, kCarry,                                                  // _2, _3
+        kCarry | kTooLarge,                                              // _4
+        kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,  // _5 to _C
+        kLarge | kSurrogate,                                             // _D
+        kLarge, kLarge,                                                  // _E, _F
+    });
+    const __m128i by_second_high = table({
+        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+        kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 | kOverlong4,  // 8_
+        kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge,                   // 9_
+        kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,                   // A_
+        kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,                   // B_
+        kTooShort, kTooShort, kTooShort, kTooShort,  // C_ to F_
+    });
+    const __m128i one_back = _mm_alignr_epi8(input, previous, 15);
+    const __m128i special = _mm_and_si128(
+        _mm_and_si128(_mm_shuffle_epi8(by_first_high, high_half(one_back)),
+                      _mm_shuffle_epi8(by_first_low, _mm_and_si128(one_back, _mm_set1_epi8(0x0F)))),
+        _mm_shuffle_epi8(by_second_high, high_half(input)));
+    // A byte two back of E0 or above, or three back of F0 or above, wants a continuation
+    // here: the high bit of these, which the tables' two-continuations bit must match.
+    const __m128i third = _mm_subs_epu8(_mm_alignr_epi8(input, previous, 14), _mm_set1_epi8(0x60));
+    const __m128i fourth = _mm_subs_epu8(_mm_alignr_epi8(input, previous, 13), _mm_set1_epi8(0x70));
+    const __m128i wanted = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(char(0x80)));
+    return _mm_xor_si128(wanted, special);
+}
+
+__attribute__((target("ssse3"))) bool any(__m128i bytes) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) != 0xFFFF;
+}
+
+}  // namespace
+
+__attribute__((target("ssse3"))) void Utf8Validator::add_vector(const char* block) {
+    __m128i previous = _mm_load_si128(reinterpret_cast<const __m128i*>(previous_));
+    __m128i found = _mm_setzero_si128();
+    for (int part = 0; part < 4; ++part) {
+        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        found = _mm_or_si128(found, errors(input, previous));
+        // Lead bytes, C0 and above: as signed bytes, from -64 to -1.
+        auto leads =
+            static_cast<unsigned>(_mm_movemask_epi8(input)) &
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(input, _mm_set1_epi8(-65))));
+        characters_ += std::popcount(leads);
+        previous = input;
+    }
+    // A lead byte in the last three places whose character does not fit before the end.
+    const __m128i last_whole = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                             char(0xEF), char(0xDF), char(0xBF));
+    error_ = error_ || any(found);
+    incomplete_ = any(_mm_subs_epu8(previous, last_whole));
+    _mm_store_si128(reinterpret_cast<__m128i*>(previous_), previous);
+}
+
+Utf8Method best_utf8_method() {
+    static const Utf8Method method =
+        __builtin_cpu_supports("ssse3") ? Utf8Method::vector : Utf8Method::portable;
+    return method;
+}
+
+#else
+
+void Utf8Validator::add_vector(const char* block) { portable_.feed({block, 64}); }
+
+Utf8Method best_utf8_method() { return Utf8Method::portable; }
+
+#endif

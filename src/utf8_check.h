@@ -7,7 +7,8 @@
 
 // Walks text handed over in pieces, which may split a character anywhere: an ASCII byte is
 // passed, a well-formed character of two to four bytes counts as good, and every other
-// byte counts as bad on its own, the walk going on with the byte after it.
+// byte counts as bad on its own, the walk going on with the byte after it. A byte at a time:
+// for text that Utf8Validator found not to be all well-formed.
 class Utf8Check {
 public:
     void feed(std::string_view text);
@@ -34,4 +35,40 @@ private:
     // first one after E0, ED, F0 and F4, which is what rules out overlong forms,
     // surrogates and code points above U+10FFFF.
     unsigned char lowest_ = 0x80, highest_ = 0xBF;
+};
+
+// How a Utf8Validator looks at its blocks.
+enum class Utf8Method {
+    vector,    // sixteen bytes at a time, by the lookup tables of Keiser and Lemire (2021)
+    portable,  // a byte at a time, with Utf8Check: on processors without the instructions
+};
+
+// The vector method where this processor has its instructions (x86-64 with SSSE3).
+Utf8Method best_utf8_method();
+
+// Whether text, handed over 64 bytes at a time, is all well-formed UTF-8, and how many
+// characters beyond ASCII it holds: fast where it is, which is what most text is.
+class Utf8Validator {
+public:
+    explicit Utf8Validator(Utf8Method method = best_utf8_method()) : method_(method) {}
+
+    // The next 64 bytes of the text; high has a bit set for each of them of 0x80 or above.
+    void add(const char* block, std::uint64_t high) {
+        if (method_ == Utf8Method::portable) return portable_.feed({block, 64});
+        if (high != 0 || incomplete_) add_vector(block);  // ASCII after whole characters is fine
+    }
+    // Ends the text; true when all of it was well-formed, the end included.
+    bool finish();
+    // The well-formed characters beyond ASCII; counted right only where finish() is true.
+    std::uint64_t characters() const { return characters_; }
+
+private:
+    void add_vector(const char* block);
+
+    Utf8Method method_;
+    bool error_ = false;
+    bool incomplete_ = false;  // the last block looked at ends inside a character
+    std::uint64_t characters_ = 0;
+    alignas(16) unsigned char previous_[16] = {};  // the last 16 bytes looked at
+    Utf8Check portable_;
 };

@@ -2,35 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "listing_list.h"
+#include "line_text.h"
+#include "listings_from.h"
 #include "temp_dir.h"
+#include "title_key.h"
 
 namespace {
-
-constexpr TwoThreadSizes kAlwaysInHalves = {.text_bytes = 0};
-
-// Reads bytes as a file in dir; large data is read in halves, and data of sizes.text_bytes
-// bytes or more.
-std::vector<Fields> read_bytes(const TempDir& dir, const std::string& bytes,
-                               const TwoThreadSizes& sizes = {}) {
-    dir.write("list.txt", bytes);
-    read_listings(
-        TextInput::open(dir.file("list.txt").c_str(), TextInput::kDefaultReadSize, sizes));
-    return listed();
-}
-
-std::vector<Fields> read_bytes(const std::string& bytes) { return read_bytes(TempDir(), bytes); }
-
-bool read_in_halves(const TempDir& dir, const std::string& bytes) {
-    dir.write("list.txt", bytes);
-    return TextInput::open(dir.file("list.txt").c_str(), TextInput::kDefaultReadSize,
-                           kAlwaysInHalves)
-        ->halves()
-        .has_value();
-}
 
 struct Case {
     std::string name;
@@ -72,65 +53,72 @@ std::vector<Case> format_cases() {
         {"lines of 10000 characters with CR LF",
          "A\r\n" + full + "\r\n\r\n" + full + "\r\nB\r\nb\r\n2",
          {{"A\n", full, full}, {"B\n", "b\n", "2"}}},
+        {"title of 10000 characters", full + "\r\na\r\n*\r\n", {{full, "a\n", "*\n"}}},
+        {"NUL in an address and a description",
+         std::string("A\na\0x\n\0d\n", 9),
+         {{"A\n", "a", ""}}},
+        {"lone CRs join lines",
+         "A\ra\n*\nB\nb\r\n\r*\n",
+         {{"Aa\n", "*\n", "B\n"}, {"b\n", "*\n", ""}}},
     };
 }
 
+const std::size_t kReadSizes[] = {1, 7, 64, 4096, TextInput::kDefaultReadSize};
+const TwoThreadSizes kReadAhead = {.read_ahead_bytes = 0};
+const TwoThreadSizes kOneThread = {.read_ahead_bytes = std::numeric_limits<std::size_t>::max()};
+
 TEST(ReadListings, FollowsTheListingFormat) {
     for (const Case& c : format_cases()) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(read_bytes(c.bytes), c.listings);
+        for (std::size_t read_size : kReadSizes) {
+            for (const TwoThreadSizes& sizes : {kReadAhead, kOneThread}) {
+                SCOPED_TRACE(c.name + ", read size " + std::to_string(read_size) +
+                             (sizes.read_ahead_bytes == 0 ? ", read ahead" : ""));
+                Listings listings = listings_from(c.bytes, read_size, sizes);
+                ASSERT_EQ(fields_of(listings), c.listings);
+                for (const ListingItem& item : listings.items) {
+                    EXPECT_EQ(item.key, key_at(title_at(listings, item.place), 0));
+                }
+            }
+        }
     }
 }
 
-TEST(ReadListings, ReadsTheHalvesOfTheTextAtOnceAsOneWhole) {
-    // Empty lines in front, which change no listing, move the middle of the text, and so
-    // where the halves meet, across every line of each case.
-    TempDir dir;
-    for (const Case& c : format_cases()) {
-        const std::size_t paddings = 2 * c.bytes.size() + 4;
-        const std::size_t step = std::max<std::size_t>(1, paddings / 40);
-        int read_in_halves_times = 0;
-        for (std::size_t padding = 0; padding <= paddings; padding += step) {
-            std::string bytes;
-            for (std::size_t i = 0; i < padding; ++i) bytes += padding % 2 == 0 ? "\n" : "\r\n";
-            bytes += c.bytes;
-            SCOPED_TRACE(c.name + ", " + std::to_string(padding) + " empty lines");
-            read_in_halves_times += read_in_halves(dir, bytes);
-            ASSERT_EQ(read_bytes(dir, bytes, kAlwaysInHalves), c.listings);
-        }
-        const bool changed_in_place = c.bytes.find('\x1a') != std::string::npos;
-        EXPECT_EQ(read_in_halves_times > 0, !changed_in_place) << c.name;
+TEST(ReadListings, KeepsEveryListingOfALargeFile) {
+    std::string bytes;
+    std::vector<Fields> expected;
+    for (int i = 0; bytes.size() < (std::size_t{6} << 20); ++i) {
+        const std::string n = std::to_string(i);
+        bytes += "Title " + n + "\r\n" + (i % 1000 == 0 ? "\r\n" : "") + "https://example.org/" +
+                 n + "\r\nAbout " + n + "\r\n";
+        expected.push_back(
+            {"Title " + n + "\n", "https://example.org/" + n + "\n", "About " + n + "\n"});
     }
+    EXPECT_TRUE(fields_of(listings_from(bytes)) == expected);
 }
 
 TEST(ReadListingsDeathTest, EndsTheRunOnALineThatIsTooLong) {
-    std::string bytes = "A\na\n1\n" + std::string(kMaxLineLength + 1, 'x') + "\n";
-    EXPECT_EXIT(read_bytes(bytes), testing::ExitedWithCode(1),
-                "^Line 4 of input file .*list.txt is longer than 10000 characters!\r\n$");
-}
-
-TEST(ReadListingsDeathTest, CountsTheLinesOfBothHalvesForALineThatIsTooLong) {
     const std::string too_long(kMaxLineLength + 1, 'x');
     std::string listings;
     for (int i = 0; i < 500; ++i) listings += "T\r\na\r\n\r\nd\n";  // 4 lines each
-    const std::string in_first_half = "A\n" + too_long + "\n" + listings;
-    const std::string in_second_half = listings + listings + "A\n\n" + too_long + "\n";
-    const std::string in_both = listings + "A\n" + too_long + "\n" + listings + too_long;
     const struct {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {in_first_half, "^Line 2 of input file .*list.txt is longer than 10000 characters!\r\n$"},
-        {in_second_half,
-         "^Line 4003 of input file .*list.txt is longer than 10000 characters!\r\n$"},
-        {in_both, "^Line 2002 of input file .*list.txt is longer than 10000 characters!\r\n$"},
+        {"A\na\n1\n" + too_long + "\n",
+         "^Line 4 of input file .*list.txt is longer than 10000 characters!\r\n$"},
+        {listings + "A\n\n" + too_long + "\n" + too_long,
+         "^Line 2003 of input file .*list.txt is longer than 10000 characters!\r\n$"},
+        {listings + too_long,
+         "^Line 2001 of input file .*list.txt is longer than 10000 characters!\r\n$"},
+        {"A\n" + too_long + "\x1a",
+         "^Line 2 of input file .*list.txt is longer than 10000 characters!\r\n$"},
     };
-    TempDir dir;
     for (const auto& c : cases) {
-        ASSERT_TRUE(read_in_halves(dir, c.bytes));
-        EXPECT_EXIT(read_bytes(dir, c.bytes, kAlwaysInHalves), testing::ExitedWithCode(1),
+        EXPECT_EXIT(listings_from(c.bytes, 1000, kReadAhead), testing::ExitedWithCode(1),
                     c.message);
     }
+    EXPECT_EXIT(listings_from(cases[1].bytes, 1000, kOneThread), testing::ExitedWithCode(1),
+                cases[1].message);
 }
 
 }  // namespace

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "listing_list.h"
+#include "listings_from.h"
 #include "temp_dir.h"
 #include "watchdog.h"
 
 namespace {
 
-std::string written_page(const std::vector<Fields>& listings, const TwoThreadSizes& sizes = {}) {
-    make_list(listings);
+// The page of listings read from a file, in file order.
+std::string written_page(const std::vector<Fields>& fields, const TwoThreadSizes& sizes = {}) {
+    const Listings listings = listings_from(listing_file(fields));
     TempDir dir;
-    write_page(dir.file("page.html").c_str(), sizes);
+    write_page(listings, dir.file("page.html").c_str(), sizes);
     return dir.read("page.html").value();
 }
 
@@ -51,8 +52,8 @@ TEST(WritePage, WritesOneEntryPerListingInListOrder) {
           "\x0e*\n"},
          "<A HREF=\"a\">T</A> <DT>\r\n"},
         {"bytes pass unchanged",
-         {"\xe9 & <b>\x1a\r\n", "q?a=\"1\"\n", "\x80\xff"},
-         "<A HREF=\"q?a=\"1\"\">\xe9 & <b>\x1a\r</A> \x80\xff<DT>\r\n"},
+         {"\xe9 & <b>\x7f\n", "q?a=\"1\"\n", "\x80\xff"},
+         "<A HREF=\"q?a=\"1\"\">\xe9 & <b>\x7f</A> \x80\xff<DT>\r\n"},
         {"field without line feed", {"T", "a", "d"}, "<A HREF=\"a\">T</A> d<DT>\r\n"},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +70,69 @@ TEST(Utf8Check, FindsOneBadByteInALongRunOfAscii) {
         check.finish();
         EXPECT_EQ(check.bad(), 1u);
         EXPECT_EQ(check.first_bad(), at);
+    }
+}
+
+// Validates text as the loading does: in blocks of 64 bytes, the last filled up with zeros.
+std::pair<bool, std::uint64_t> validated(const std::string& text, Utf8Method method) {
+    Utf8Validator validator(method);
+    for (std::size_t at = 0; at < text.size(); at += 64) {
+        char block[64] = {};
+        text.copy(block, 64, at);
+        std::uint64_t high = 0;
+        for (int i = 0; i < 64; ++i) high |= std::uint64_t{block[i] < 0} << i;
+        validator.add(block, high);
+    }
+    const bool well_formed = validator.finish();
+    return {well_formed, validator.characters()};
+}
+
+TEST(Utf8Validator, AgreesWithTheCheckOfEachByte) {
+    // Characters of every length, the errors of every kind, and characters cut short,
+    // strung together at random and moved through every place of a block.
+    const std::string pieces[] = {"a",
+                                  "\n",
+                                  "\xc3\xa9",
+                                  "\xdf\xbf",
+                                  "\xe2\x82\xac",
+                                  "\xe0\xa0\x80",
+                                  "\xed\x9f\xbf",
+                                  "\xf0\x9f\x98\x80",
+                                  "\xf4\x8f\xbf\xbf",
+                                  "\xc0\xaf",
+                                  "\xc1\xbf",
+                                  "\xe0\x9f\xbf",
+                                  "\xed\xa0\x80",
+                                  "\xf0\x8f\xbf\xbf",
+                                  "\xf4\x90\x80\x80",
+                                  "\xf5\x80\x80\x80",
+                                  "\x80",
+                                  "\xbf",
+                                  "\xff",
+                                  "\xe2\x82",
+                                  "\xf0\x9f",
+                                  "\xc3"};
+    std::mt19937 random(2021);
+    std::vector<Utf8Method> methods = {Utf8Method::portable};
+    if (best_utf8_method() == Utf8Method::vector) methods.push_back(Utf8Method::vector);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 64, 'a');
+        const bool valid_only = round % 3 == 0;
+        for (std::size_t n = random() % 40; n > 0; --n) {
+            text += pieces[random() % (valid_only ? 9 : std::size(pieces))];
+        }
+        Utf8Check check;
+        check.feed(text);
+        check.finish();
+        for (Utf8Method method : methods) {
+            SCOPED_TRACE(testing::PrintToString(text) +
+                         (method == Utf8Method::vector ? ", vector" : ", portable"));
+            const auto [well_formed, characters] = validated(text, method);
+            ASSERT_EQ(well_formed, check.bad() == 0);
+            if (well_formed) {
+                EXPECT_EQ(characters, check.good());
+            }
+        }
     }
 }
 

@@ -26,4 +26,10 @@ void* allocate_large(std::size_t size) {
     return block;
 }
 
+// The pages move to the new place as they are, without a copy; the mapping keeps its advice.
+void* resize_large(void* block, std::size_t size, std::size_t new_size) {
+    void* moved = mremap(block, whole_huge_pages(size), whole_huge_pages(new_size), MREMAP_MAYMOVE);
+    return moved == MAP_FAILED ? nullptr : moved;
+}
+
 void release_large(void* block, std::size_t size) { munmap(block, whole_huge_pages(size)); }

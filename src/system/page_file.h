@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "text_stream.h"
+#include "page_text.h"
 
 // What stands at a page name before the page is made.
 enum class PageName {

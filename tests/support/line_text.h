@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "text_stream.h"
+#include "text_lines.h"
 
 // The line's text, with its line feed where it had one.
 inline std::string as_read(const Line& line) {

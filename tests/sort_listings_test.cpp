@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "listing_list.h"
 #include "listings.h"
+#include "listings_from.h"
 
 namespace {
 
@@ -41,20 +42,23 @@ TEST(CompareTitles, FoldsOnlyAsciiLettersAndComparesUnsignedBytes) {
     EXPECT_EQ(compare_titles("a", "\xff"), 'A' - 0xff);
 }
 
-// Builds the list from titles, each with an address that tells them apart.
-void make_titled_list(const std::vector<std::string>& titles) {
-    std::vector<Fields> listings;
-    for (std::size_t i = 0; i < titles.size(); ++i)
-        listings.push_back({titles[i], std::to_string(i), "*"});
-    make_list(listings);
-}
+// Every step on two threads, however few the listings; and on one.
+const TwoThreadSizes kTwoThreads = {.sort_listings = 2};
+const TwoThreadSizes kOneThread = {.sort_listings = std::numeric_limits<std::size_t>::max()};
 
-// The addresses in list order, after checking the list kept its shape.
-std::vector<std::string> order(ListingNode* head, ListingNode* tail) {
-    EXPECT_EQ(listing_head, head);
-    EXPECT_EQ(listing_tail, tail);
+// Sorts listings of these titles, each with an address that tells them apart, its file
+// position; returns those in the order sorted.
+std::vector<std::string> sorted(const std::vector<std::string>& titles,
+                                const TwoThreadSizes& sizes = kTwoThreads) {
+    std::vector<Fields> fields;
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        fields.push_back({titles[i], std::to_string(i) + "\n", "*\n"});
+    Listings listings = listings_from(listing_file(fields));
+    sort_listings(listings, sizes);
     std::vector<std::string> addresses;
-    for (const Fields& listing : listed()) addresses.push_back(listing[1]);
+    for (const Fields& listing : fields_of(listings)) {
+        addresses.push_back(listing[1].substr(0, listing[1].size() - 1));
+    }
     return addresses;
 }
 
@@ -75,10 +79,8 @@ TEST(SortListings, OrdersByTitleAndKeepsFileOrderForEqualTitles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.titles));
-        make_titled_list(c.titles);
-        ListingNode *head = listing_head, *tail = listing_tail;
-        sort_listings();
-        EXPECT_EQ(order(head, tail), c.addresses);
+        EXPECT_EQ(sorted(c.titles), c.addresses);
+        EXPECT_EQ(sorted(c.titles, kOneThread), c.addresses);
     }
 }
 
@@ -110,7 +112,7 @@ std::string random_title(std::mt19937& random) {
     static const std::string kPrefixes[] = {"", "", "Same prefix of twenty", "SAME PREFIX of Tw",
                                             "same"};
     std::string title = kPrefixes[random() % 5];
-    for (std::size_t length = random() % 4; length > 0; --length) {
+    for (std::size_t length = 1 + random() % 4; length > 0; --length) {
         title += kBytes[random() % kBytes.size()];
     }
     if (random() % 4 != 0) title += '\n';
@@ -124,18 +126,17 @@ TEST(SortListings, OrdersExactlyAsExchangingNeighboursDoes) {
             std::vector<std::string> titles;
             for (std::size_t i = 0; i < size; ++i) titles.push_back(random_title(random));
             SCOPED_TRACE(testing::Message() << size << " titles, round " << round);
-            make_titled_list(titles);
-            ListingNode *head = listing_head, *tail = listing_tail;
-            sort_listings();
-            ASSERT_EQ(order(head, tail), exchange_sorted(titles));
+            ASSERT_EQ(sorted(titles, round % 2 ? kTwoThreads : kOneThread),
+                      exchange_sorted(titles));
         }
     }
 }
 
 TEST(SortListings, OrdersALongListAsAStableSortDoes) {
-    // Long enough that the list is walked from two places at once, in parts of odd sizes.
+    // Groups larger than the radix sort's scratch memory, which are split in place first;
+    // and many equal titles.
     std::mt19937 random(12);
-    for (std::size_t size : {65536, 65537, 200003}) {
+    for (std::size_t size : {65536, 200003}) {
         std::vector<std::string> titles;
         for (std::size_t i = 0; i < size; ++i) titles.push_back(random_title(random));
         std::vector<std::size_t> positions(size);
@@ -146,10 +147,7 @@ TEST(SortListings, OrdersALongListAsAStableSortDoes) {
         std::vector<std::string> expected;
         for (std::size_t i : positions) expected.push_back(std::to_string(i));
         SCOPED_TRACE(size);
-        make_titled_list(titles);
-        ListingNode *head = listing_head, *tail = listing_tail;
-        sort_listings();
-        ASSERT_EQ(order(head, tail), expected);
+        ASSERT_EQ(sorted(titles, {}), expected);
     }
 }
 

@@ -1,0 +1,89 @@
+// Looking at text 64 bytes at a time, a bit for each byte: lines in a listing file are
+// short, and a search of its own for each line would cost more than the line.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+inline constexpr std::size_t kBlockBytes = 64;
+
+// Bit i is set where bytes[i] is value, for the kBlockBytes bytes from bytes on; eight at
+// a time, on any processor.
+inline std::uint64_t bits_equal_portable(const char* bytes, char value) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kLowSeven = 0x7f7f7f7f7f7f7f7f;
+    std::uint64_t bits = 0;
+    for (std::size_t word = 0; word < kBlockBytes / 8; ++word) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes + 8 * word, sizeof eight);
+        if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+        std::uint64_t zero_at_value = eight ^ (static_cast<unsigned char>(value) * kOnes);
+        // The high bit of each byte that is not zero, without a carry into the next byte.
+        std::uint64_t nonzero = ((zero_at_value & kLowSeven) + kLowSeven) | zero_at_value;
+        std::uint64_t value_ones = (~nonzero & ~kLowSeven) >> 7;
+        // Gathers the lowest bit of every byte into the top byte, the first byte lowest.
+        bits |= (value_ones * 0x0102040810204080 >> 56) << (8 * word);
+    }
+    return bits;
+}
+
+#if defined(__SSE2__)
+// The same, sixteen bytes at a time, for each 16 of the block.
+inline std::uint64_t gather_bits(const __m128i (&blocks)[4], char value) {
+    const __m128i values = _mm_set1_epi8(value);
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        auto matches =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(blocks[part], values)));
+        bits |= std::uint64_t{matches} << (16 * part);
+    }
+    return bits;
+}
+
+inline void load_block(const char* bytes, __m128i (&blocks)[4]) {
+    for (int part = 0; part < 4; ++part)
+        blocks[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+}
+#endif
+
+inline std::uint64_t line_feed_bits(const char* bytes) {
+#if defined(__SSE2__)
+    __m128i blocks[4];
+    load_block(bytes, blocks);
+    return gather_bits(blocks, '\n');
+#else
+    return bits_equal_portable(bytes, '\n');
+#endif
+}
+
+// The bytes of a block that the rules of the listing file care about.
+struct ByteBits {
+    std::uint64_t line_feed, carriage_return, ctrl_z, nul, shift_out;
+    std::uint64_t high;  // bytes of 0x80 and above, beyond ASCII
+};
+
+inline ByteBits byte_bits(const char* bytes) {
+#if defined(__SSE2__)
+    __m128i blocks[4];
+    load_block(bytes, blocks);
+    std::uint64_t high = 0;
+    for (int part = 0; part < 4; ++part) {
+        auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(blocks[part]));
+        high |= std::uint64_t{bits} << (16 * part);
+    }
+    return {gather_bits(blocks, '\n'), gather_bits(blocks, '\r'),   gather_bits(blocks, '\x1a'),
+            gather_bits(blocks, '\0'), gather_bits(blocks, '\x0e'), high};
+#else
+    std::uint64_t high = 0;
+    for (std::size_t i = 0; i < kBlockBytes; ++i)
+        high |= std::uint64_t{static_cast<unsigned char>(bytes[i]) >> 7} << i;
+    return {bits_equal_portable(bytes, '\n'),   bits_equal_portable(bytes, '\r'),
+            bits_equal_portable(bytes, '\x1a'), bits_equal_portable(bytes, '\0'),
+            bits_equal_portable(bytes, '\x0e'), high};
+#endif
+}

@@ -1,0 +1,220 @@
+#include "text_input.h"
+
+#include <algorithm>
+#include <bit>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "byte_masks.h"
+#include "second_thread.h"
+#include "system/input_file.h"
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+// The block read into at first where the file's size is unknown, as for a pipe; it
+// doubles whenever it is full.
+constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
+
+}  // namespace
+
+std::unique_ptr<TextInput> TextInput::open(const char* path, std::size_t read_size) {
+    std::FILE* file = open_input_file(path);
+    if (file == nullptr) return nullptr;
+    return adopt(file, path, read_size);
+}
+
+std::unique_ptr<TextInput> TextInput::adopt(std::FILE* file, const char* path,
+                                            std::size_t read_size) {
+    return std::unique_ptr<TextInput>(new TextInput(file, path, read_size));
+}
+
+TextInput::~TextInput() { std::fclose(file_); }
+
+void TextInput::load(const Take& take, std::size_t read_ahead_from) {
+    const std::size_t expected = input_size_hint(file_);
+    // One byte to spare, so that the read that finds the end finds it without a new block.
+    text_.bytes_.reserve(std::max(expected + 1, kFirstBlock));
+    read_start();
+    std::size_t taken = ruled_;
+    if (expected >= read_ahead_from && !ended_ && !failed_) load_on_two_threads(take, taken);
+    load_on_one_thread(take, taken);
+    text_.size_ = ruled_ - text_.start_;
+    facts_ = find_facts();
+}
+
+// Reads until the marks a file may begin with can be told: a UTF-16 one refuses the file
+// before anything else is read, a UTF-8 one is not part of the text.
+void TextInput::read_start() {
+    while (raw_end_ < 3 && !ended_ && !failed_) read_some(text_.bytes_.capacity());
+    const std::string_view lead(text_.bytes_.data(), raw_end_);
+    if (lead.starts_with("\xff\xfe") || lead.starts_with("\xfe\xff")) {
+        throw InputError{InputError::utf16};
+    }
+    if (lead.starts_with("\xef\xbb\xbf")) text_.start_ = ruled_ = 3;
+}
+
+// Reads up to read_size_ more bytes, but not beyond limit; returns how many came. Notes
+// the end of the file, or a failed read.
+std::size_t TextInput::read_some(std::size_t limit) {
+    const std::size_t wanted = std::min(read_size_, limit - raw_end_);
+    const std::size_t got = std::fread(text_.bytes_.data() + raw_end_, 1, wanted, file_);
+    raw_end_ += got;
+    if (std::ferror(file_)) {
+        failed_ = true;
+    } else if (got < wanted) {
+        ended_ = true;
+    }
+    return got;
+}
+
+// Applies the rules to the bytes read, from ruled_ on, a block of kBlockBytes at a time,
+// and finds what the text holds: only blocks whose next byte is read too, which tells
+// whether a CR at their end is alone, or at the end of the data, all that is left.
+void TextInput::apply_rules(bool at_end) {
+    while (raw_end_ - ruled_ > kBlockBytes || (at_end && raw_end_ > ruled_)) {
+        const std::size_t size = std::min(kBlockBytes, raw_end_ - ruled_);
+        const char* block = text_.bytes_.data() + ruled_;
+        char last_block[kBlockBytes] = {};  // the end of the data, and zeros
+        if (size < kBlockBytes)
+            block = static_cast<const char*>(std::memcpy(last_block, block, size));
+        const ByteBits bits = byte_bits(block);
+        const std::uint64_t in_data =
+            size == kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+        if ((bits.ctrl_z & in_data) != 0) {  // the data ends at the first Ctrl-Z
+            raw_end_ = ruled_ + std::countr_zero(bits.ctrl_z);
+            ended_ = at_end = true;
+            continue;
+        }
+        const bool line_feed_next = raw_end_ > ruled_ + size && block[size] == '\n';
+        const std::uint64_t before_line_feed = bits.line_feed >> 1 | std::uint64_t{line_feed_next}
+                                                                         << (kBlockBytes - 1);
+        if ((bits.carriage_return & ~before_line_feed & in_data) != 0) {
+            drop_carriage_returns();
+            continue;
+        }
+        nul_ = nul_ || (bits.nul & in_data) != 0;
+        shift_out_ = shift_out_ || (bits.shift_out & in_data) != 0;
+        utf8_.add(block, bits.high & in_data);
+        ruled_ += size;
+    }
+}
+
+// A CR stands alone from ruled_ on: every CR in the bytes read from there is dropped, and
+// what follows each moves up to close the gap.
+void TextInput::drop_carriage_returns() {
+    char* const data = text_.bytes_.data();
+    char* out = data + ruled_;
+    for (const char* in = out; in != data + raw_end_; ++in) {
+        if (*in != '\r') *out++ = *in;
+    }
+    raw_end_ = out - data;
+}
+
+// The file is read on a second thread, started and joined here, while this one hands on
+// what has arrived. The two share the block read into, which does not move: the second
+// thread reads into it beyond what it has published, and applies the rules there, and this
+// one hands on only what was published. The second thread keeps at most one read ahead of
+// what this one has handed on, so that a file found wrong early is not read much further.
+// (What it has read but not published, at most a block, it keeps reading past.)
+// It stops where the block is full, which only a file that grew while read fills; this
+// thread reads the rest.
+void TextInput::load_on_two_threads(const Take& take, std::size_t& taken) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t published = ruled_, handed_on = ruled_;
+    bool published_nul = false, reading = true, stop = false;
+    const std::size_t capacity = text_.bytes_.capacity();
+    std::jthread reader = start_second_thread([&] {
+        for (bool more = true; more;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || published - handed_on < 2 * read_size_; });
+                if (stop) break;
+            }
+            read_some(capacity);
+            more = !ended_ && !failed_ && raw_end_ < capacity;
+            apply_rules(ended_);
+            std::lock_guard lock(mutex);
+            published = ruled_;
+            published_nul = nul_;
+            reading = more && !ended_;
+            changed.notify_all();
+        }
+        std::lock_guard lock(mutex);
+        reading = false;
+        changed.notify_all();
+    });
+    if (!reader.joinable()) return;  // this thread reads it all
+    try {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return published > taken || !reading; });
+            const std::size_t upto = published;
+            const bool nul = published_nul, last = !reading;
+            handed_on = upto;
+            lock.unlock();
+            changed.notify_all();
+            if (upto > taken) take(arrived(taken, upto, false, nul));
+            taken = upto;
+            if (last) break;
+        }
+    } catch (...) {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        throw;
+    }
+}
+
+// Reads on this thread whatever is left, growing the block as it fills.
+void TextInput::load_on_one_thread(const Take& take, std::size_t& taken) {
+    for (;;) {
+        if (!ended_ && !failed_) {
+            LargeVector<char>& bytes = text_.bytes_;
+            if (raw_end_ == bytes.capacity()) bytes.reserve(2 * bytes.capacity());
+            read_some(bytes.capacity());
+        }
+        // Data that a Ctrl-Z has ended does not need what a failed read did not bring.
+        if (failed_ && std::memchr(text_.bytes_.data() + ruled_, kCtrlZ, raw_end_ - ruled_)) {
+            ended_ = true;
+        }
+        apply_rules(ended_);
+        take(arrived(taken, ruled_, ended_, nul_));
+        taken = ruled_;
+        if (ended_) return;
+        if (failed_) throw InputError{InputError::unreadable};
+    }
+}
+
+TextArrived TextInput::arrived(std::size_t from, std::size_t to, bool at_end,
+                               bool may_hold_nul) const {
+    const std::size_t start = text_.start_;
+    return {text_.bytes_.data() + start, from - start, to - start, at_end, may_hold_nul};
+}
+
+TextFacts TextInput::find_facts() {
+    TextFacts facts{nul_, shift_out_, false, 0};
+    const bool well_formed = utf8_.finish();
+    std::uint64_t good = utf8_.characters(), bad = 0, first_bad = 0;
+    // A slower count for text that is not all well-formed, which is rare.
+    if (!well_formed) {
+        Utf8Check check;
+        check.feed({text_.begin(), text_.size()});
+        check.finish();
+        good = check.good(), bad = check.bad(), first_bad = check.first_bad();
+    }
+    // Text that is mostly UTF-8 is taken as UTF-8, a few stray bytes, as from a line pasted
+    // from elsewhere, notwithstanding; a file in a single-byte character set has almost no
+    // well-formed characters beyond ASCII, and is not.
+    facts.utf8 = good > bad;
+    if (facts.utf8 && bad > 0) {
+        facts.first_line_not_utf8 = 1 + std::count(text_.begin(), text_.begin() + first_bad, '\n');
+    }
+    return facts;
+}

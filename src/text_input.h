@@ -1,0 +1,108 @@
+// Loading the listing file: its bytes, read into memory as they arrive, by the rules that
+// concern the whole file, the same on every platform. A UTF-8 byte-order mark at its start
+// is dropped; a UTF-16 one refuses the file; the first Ctrl-Z ends the data; and every CR
+// that does not stand just before a line feed is dropped, with, in such a stretch of the
+// text, all the others. Reading then finds lines in the text as TextLines reads them.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "system/large_memory.h"
+#include "utf8_check.h"
+
+// The text read: the data of the listing file once the whole-file rules hold, in one block
+// of memory that it owns.
+class Text {
+public:
+    const char* begin() const { return bytes_.data() + start_; }
+    const char* end() const { return begin() + size_; }
+    std::size_t size() const { return size_; }
+
+private:
+    friend class TextInput;
+    LargeVector<char> bytes_;  // as read, from the file's first byte
+    std::size_t start_ = 0;    // past a byte-order mark
+    std::size_t size_ = 0;
+};
+
+// What the text holds, as far as the program cares.
+struct TextFacts {
+    bool may_hold_nul = true;        // false where the text surely holds no NUL byte
+    bool may_hold_shift_out = true;  // false where it surely holds no 0x0E byte
+    // It holds more well-formed UTF-8 characters beyond ASCII than bytes that are not
+    // UTF-8: it is meant as UTF-8.
+    bool utf8 = false;
+    // In text meant as UTF-8, the line of the first byte that is not; 0 when none is.
+    unsigned long first_line_not_utf8 = 0;
+};
+
+// A stretch of the text that has just arrived: what loading hands on as it reads.
+struct TextArrived {
+    const char* text;      // the text so far, from its start; it may move between stretches
+    std::size_t from, to;  // where the stretch lies in it
+    bool at_end;           // nothing comes after it
+    bool may_hold_nul;     // false where the text so far surely holds no NUL
+};
+
+// Why a file could not be loaded.
+struct InputError {
+    enum Kind { utf16, unreadable } kind;
+};
+
+class TextInput {
+public:
+    static constexpr std::size_t kDefaultReadSize = std::size_t{1} << 20;
+
+    // Opens path for reading; returns nothing when it cannot be opened.
+    static std::unique_ptr<TextInput> open(const char* path,
+                                           std::size_t read_size = kDefaultReadSize);
+    // Loads file, already open in binary mode, under the name path, read_size bytes at a
+    // time; closes it when done.
+    static std::unique_ptr<TextInput> adopt(std::FILE* file, const char* path,
+                                            std::size_t read_size = kDefaultReadSize);
+    ~TextInput();
+    TextInput(const TextInput&) = delete;
+    TextInput& operator=(const TextInput&) = delete;
+
+    const char* path() const { return path_; }
+
+    // Reads the file to the end of its data, handing each stretch to take as soon as the
+    // rules hold for it, in order, and at the end one that says so. A file of
+    // read_ahead_from bytes or more is read on a second thread meanwhile. Throws
+    // InputError, std::bad_alloc, or what take throws; reading stops at once then.
+    void load(const std::function<void(const TextArrived&)>& take, std::size_t read_ahead_from);
+
+    // Once loaded: the text, to be moved away, and what it holds.
+    Text& text() { return text_; }
+    const TextFacts& facts() const { return facts_; }
+
+private:
+    TextInput(std::FILE* file, const char* path, std::size_t read_size)
+        : file_(file), path_(path), read_size_(read_size) {}
+
+    using Take = std::function<void(const TextArrived&)>;
+    void read_start();
+    std::size_t read_some(std::size_t limit);
+    void apply_rules(bool at_end);
+    void drop_carriage_returns();
+    void load_on_two_threads(const Take& take, std::size_t& taken);
+    void load_on_one_thread(const Take& take, std::size_t& taken);
+    TextArrived arrived(std::size_t from, std::size_t to, bool at_end, bool may_hold_nul) const;
+    TextFacts find_facts();
+
+    std::FILE* file_;
+    const char* path_;
+    std::size_t read_size_;
+    Text text_;
+    // Offsets in the block read: the bytes are read up to raw_end_, and the rules are
+    // applied up to ruled_, which ends the text so far.
+    std::size_t raw_end_ = 0, ruled_ = 0;
+    bool ended_ = false;  // no more bytes are data: the file ended, or a Ctrl-Z came
+    bool failed_ = false;
+    bool nul_ = false, shift_out_ = false;
+    Utf8Validator utf8_;
+    TextFacts facts_;
+};

@@ -1,0 +1,134 @@
+#include "text_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "byte_masks.h"
+#include "line_text.h"
+
+namespace {
+
+struct Read {
+    LineRead result;
+    std::string line;  // the line's text after the read
+    bool at_end;
+    bool operator==(const Read&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Read& read) {
+    return out << "{" << static_cast<int>(read.result) << ", " << testing::PrintToString(read.line)
+               << ", " << read.at_end << "}";
+}
+
+// Reads the lines of text until it ends or a read fails.
+std::vector<Read> read_all(const std::string& text) {
+    TextLines lines(text.data(), text.data() + text.size(), true);
+    std::vector<Read> reads;
+    Line line;
+    for (;;) {
+        LineRead result = lines.read_line(line);
+        reads.push_back({result, as_read(line), lines.at_end()});
+        if (result != LineRead::line || lines.at_end()) return reads;
+    }
+}
+
+struct ReadCase {
+    std::string name;
+    std::string text;
+    std::vector<Read> reads;
+};
+
+TEST(TextLines, ReadsLinesAsFgetsWouldFromTheText) {
+    const std::string full(kMaxLineLength, 'x');
+    const auto line = LineRead::line, end = LineRead::end_of_data;
+    const ReadCase cases[] = {
+        {"empty text", "", {{end, "", true}}},
+        {"line feeds", "a\nb\n", {{line, "a\n", false}, {line, "b\n", false}, {end, "b\n", true}}},
+        {"CR LF", "a\r\nb\r\n", {{line, "a\n", false}, {line, "b\n", false}, {end, "b\n", true}}},
+        {"last line without line feed", "a\nb", {{line, "a\n", false}, {line, "b", true}}},
+        {"empty lines", "\n\r\n", {{line, "\n", false}, {line, "\n", false}, {end, "\n", true}}},
+        {"NUL ends the text, not the line",
+         std::string("a\0b\nc", 5),
+         {{line, "a", false}, {line, "c", true}}},
+        {"other bytes pass",
+         "\t \x0e\xff\x80\n",
+         {{line, "\t \x0e\xff\x80\n", false}, {end, "\t \x0e\xff\x80\n", true}}},
+        {"full line, then its line feed alone",
+         full + "\r\ny",
+         {{line, full, false}, {line, "\n", false}, {line, "y", true}}},
+        {"full line at the end", full, {{line, full, false}, {end, full, true}}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_all(c.text), c.reads);
+    }
+}
+
+TEST(TextLines, RefusesLongerLinesAndCountsTheLinesBefore) {
+    const std::string text = "a\r\n\r\nb\n" + std::string(kMaxLineLength, 'x') + "y\n";
+    TextLines lines(text.data(), text.data() + text.size(), false);
+    Line line;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(lines.read_line(line), LineRead::line);
+    EXPECT_EQ(lines.read_line(line), LineRead::too_long);
+    EXPECT_EQ(lines.lines_read(), 3u);
+}
+
+TEST(TextLines, FindsLinesOfEveryLengthWhereverTheyFallInABlock) {
+    // Short lines and lines longer than a block, with and without CRs, give line feeds at
+    // every place of a block, in every block of the text but the last part one.
+    std::string text;
+    std::vector<Read> expected;
+    for (std::size_t length = 0; length < 3 * kBlockBytes; ++length) {
+        std::string line(length, static_cast<char>('!' + length % 90));
+        text += line + (length % 3 == 0 ? "\r\n" : "\n");
+        expected.push_back({LineRead::line, line + "\n", false});
+    }
+    text += "last";
+    expected.push_back({LineRead::line, "last", true});
+    EXPECT_EQ(read_all(text), expected);
+}
+
+// Bit i set where block[i] is value, one byte at a time.
+std::uint64_t bits_one_by_one(const char* block, char value) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kBlockBytes; ++i) bits |= std::uint64_t{block[i] == value} << i;
+    return bits;
+}
+
+TEST(ByteBits, MarkExactlyTheBytesLookedFor) {
+    // Bytes next to those looked for in value or in bits, which a search by word could
+    // mistake.
+    const char neighbours[] = {'\n',   '\x0b', '\x09', '\x0e', '\x0d', '\x1a', '\x1b',
+                               '\x8a', '\x00', '\x80', '\xff', '\x7f', '\x01', 'J'};
+    std::vector<std::string> blocks = {std::string(kBlockBytes, '\n'),
+                                       std::string(kBlockBytes, '\x0b')};
+    unsigned seed = 1;
+    for (int round = 0; round < 500; ++round) {
+        std::string block;
+        for (std::size_t i = 0; i < kBlockBytes; ++i) {
+            seed = seed * 1103515245 + 12345;
+            block += neighbours[(seed >> 16) % sizeof neighbours];
+        }
+        blocks.push_back(block);
+    }
+    for (const std::string& block : blocks) {
+        SCOPED_TRACE(testing::PrintToString(block));
+        const char* bytes = block.data();
+        const ByteBits bits = byte_bits(bytes);
+        EXPECT_EQ(line_feed_bits(bytes), bits_one_by_one(bytes, '\n'));
+        EXPECT_EQ(bits.line_feed, bits_one_by_one(bytes, '\n'));
+        EXPECT_EQ(bits.carriage_return, bits_one_by_one(bytes, '\r'));
+        EXPECT_EQ(bits.ctrl_z, bits_one_by_one(bytes, '\x1a'));
+        EXPECT_EQ(bits.nul, bits_one_by_one(bytes, '\0'));
+        EXPECT_EQ(bits.shift_out, bits_one_by_one(bytes, '\x0e'));
+        std::uint64_t high = 0;
+        for (std::size_t i = 0; i < kBlockBytes; ++i) high |= std::uint64_t{bytes[i] < 0} << i;
+        EXPECT_EQ(bits.high, high);
+        EXPECT_EQ(bits_equal_portable(bytes, '\n'), bits_one_by_one(bytes, '\n'));
+        EXPECT_EQ(bits_equal_portable(bytes, '\x1a'), bits_one_by_one(bytes, '\x1a'));
+    }
+}
+
+}  // namespace
