@@ -232,7 +232,7 @@ const std::string& page_folder() {
 std::vector<Fields> listed(const Listings& sorted) {
     std::vector<Fields> listings;
     for (const ListingItem& item : sorted.items) {
-        const Listing l = listing_at(sorted, item.place);
+        const Listing l = listing_of(sorted, item);
         listings.push_back({as_read(l.title), as_read(l.address), as_read(l.description)});
         if (listings.size() > 1) {
             check(compare_titles(listings[listings.size() - 2][0], listings.back()[0]) <= 0,

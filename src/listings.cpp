@@ -90,7 +90,7 @@ private:
         }
         if (kept == 0) return;
         const Line title{start, static_cast<std::uint32_t>(kept), line_feed};
-        items_.push_back({key_at(title, 0), line_start_});
+        items_.push_back(ListingItem::of(key_at(title, 0), line_start_, title));
     }
 
     LargeVector<ListingItem>& items_;
@@ -144,22 +144,25 @@ Listings read_listings(std::unique_ptr<TextInput> input, const TwoThreadSizes& s
     return listings;
 }
 
-Listing listing_at(const Listings& listings, std::uint64_t place) {
+Listing listing_of(const Listings& listings, const ListingItem& item) {
     const Text& text = listings.text;
-    TextLines lines(text.begin() + place, text.end(), listings.facts.may_hold_nul);
     Listing listing;
-    read_field(lines, listing.title);
+    listing.title = item.title_in(text.begin());
+    const char* next = listing.title.start + listing.title.length;
+    if (listing.title.line_feed) {
+        next += 1 + (*next == '\r');  // the title is its line's whole text
+    } else {
+        // A NUL cut the title, or its line stands without its line feed: the line is read
+        // again, as the title was.
+        TextLines title_line(listing.title.start, text.end(), listings.facts.may_hold_nul);
+        Line title;
+        title_line.read_line(title);
+        next = title_line.rest();
+    }
+    TextLines lines(next, text.end(), listings.facts.may_hold_nul);
     read_field(lines, listing.address);
     read_field(lines, listing.description);
     return listing;
-}
-
-Line title_at(const Listings& listings, std::uint64_t place) {
-    const Text& text = listings.text;
-    TextLines lines(text.begin() + place, text.end(), listings.facts.may_hold_nul);
-    Line title;
-    lines.read_line(title);
-    return title;
 }
 
 int compare_titles(std::string_view a, std::string_view b) {

@@ -10,11 +10,24 @@
 #include "text_input.h"
 #include "text_lines.h"
 
-// One listing, as the sort sees it: eight folded bytes of its title (see title_key.h), and
-// where its title line starts in the text. The text holds the rest.
+// One listing, as the sort sees it, in 16 bytes: eight folded bytes of its title (see
+// title_key.h), and its title as read: where its line starts in the text, in the low 48
+// bits; how many bytes of text it holds; and whether a line feed ended it. The text holds
+// the rest.
 struct ListingItem {
     std::uint64_t key;
-    std::uint64_t place;
+    std::uint64_t title;
+
+    static constexpr std::uint64_t kPlaceBits = 48;
+    static ListingItem of(std::uint64_t key, std::uint64_t place, const Line& title) {
+        return {key, place | std::uint64_t{title.length} << kPlaceBits |
+                         std::uint64_t{title.line_feed} << 63};
+    }
+    std::uint64_t place() const { return title & ((std::uint64_t{1} << kPlaceBits) - 1); }
+    Line title_in(const char* text) const {
+        return {text + place(), static_cast<std::uint32_t>(title >> kPlaceBits & 0x7fff),
+                (title >> 63) != 0};
+    }
 };
 
 // Every listing of a listing file, and the text they lie in.
@@ -35,11 +48,8 @@ struct Listing {
 // UTF-16 text, a read error, a line that is too long, or exhausted memory.
 Listings read_listings(std::unique_ptr<TextInput> input, const TwoThreadSizes& sizes = {});
 
-// The fields of the listing whose title line starts at place, read again from the text.
-Listing listing_at(const Listings& listings, std::uint64_t place);
-
-// The title line that starts at place, read again from the text.
-Line title_at(const Listings& listings, std::uint64_t place);
+// The fields of a listing, read again from the text.
+Listing listing_of(const Listings& listings, const ListingItem& item);
 
 // Puts the listings in ascending compare_titles order; equal titles keep their file order.
 void sort_listings(Listings& listings, const TwoThreadSizes& sizes = {});

@@ -28,8 +28,8 @@ std::string_view cut(const Line& field, bool may_hold_shift_out) {
     return may_hold_shift_out ? text.substr(0, text.find('\x0e')) : text;
 }
 
-Entry entry_of(const Listings& listings, std::uint64_t place) {
-    const Listing listing = listing_at(listings, place);
+Entry entry_of(const Listings& listings, const ListingItem& item) {
+    const Listing listing = listing_of(listings, item);
     const bool shift_out = listings.facts.may_hold_shift_out;
     return {cut(listing.address, shift_out), cut(listing.title, shift_out),
             cut(listing.description, shift_out), !listing.description.text().starts_with('*')};
@@ -97,8 +97,12 @@ void write_blocks(TextOutput& page, const Listings& listings, std::size_t block_
         char* out = buffer.data();
         bool has_turn = false;
         for (std::size_t i = block * block_entries; i < end; ++i) {
-            if (i + kAhead < end) __builtin_prefetch(text + items[i + kAhead].place);
-            const Entry entry = entry_of(listings, items[i].place);
+            if (i + kAhead < end) {
+                __builtin_prefetch(text + items[i + kAhead].place());
+                __builtin_prefetch(text + items[i + kAhead].place() + 64);
+                __builtin_prefetch(text + items[i + kAhead].place() + 128);
+            }
+            const Entry entry = entry_of(listings, items[i]);
             if (size_of(entry) > static_cast<std::size_t>(buffer.data() + buffer.size() - out)) {
                 if (!has_turn) turns.wait_for(block);
                 has_turn = true;

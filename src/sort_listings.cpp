@@ -39,11 +39,13 @@ constexpr std::size_t kScratchItems = std::size_t{1} << 16;
 // Byte index of key, 0 the highest.
 unsigned key_byte(std::uint64_t key, unsigned index) { return (key >> (56 - 8 * index)) & 0xff; }
 
-bool before(const ListingItem& a, const ListingItem& b) {
-    return a.key < b.key || (a.key == b.key && a.place < b.place);
-}
-
-bool placed_before(const ListingItem& a, const ListingItem& b) { return a.place < b.place; }
+// As lambdas, so that the sorts call them in line.
+constexpr auto before = [](const ListingItem& a, const ListingItem& b) {
+    return a.key < b.key || (a.key == b.key && a.place() < b.place());
+};
+constexpr auto placed_before = [](const ListingItem& a, const ListingItem& b) {
+    return a.place() < b.place();
+};
 
 template <class Before>
 void insertion_sort(ListingItem* items, std::size_t count, Before before) {
@@ -148,9 +150,9 @@ void key_again(const Listings& listings, const Run& run) {
     const char* const text = listings.text.begin();
     for (std::size_t i = 0; i < run.count; ++i) {
         if (i + kTitleAhead < run.reachable) {
-            __builtin_prefetch(text + run.items[i + kTitleAhead].place + run.depth);
+            __builtin_prefetch(text + run.items[i + kTitleAhead].place() + run.depth);
         }
-        run.items[i].key = key_at(title_at(listings, run.items[i].place), run.depth);
+        run.items[i].key = key_at(run.items[i].title_in(text), run.depth);
     }
 }
 

@@ -1,9 +1,6 @@
 #include "text_lines.h"
 
-#include <bit>
 #include <cstring>
-
-#include "byte_masks.h"
 
 LineRead TextLines::read_line(Line& line) {
     if (next_ == end_) {
@@ -41,14 +38,5 @@ LineRead TextLines::read_line(Line& line) {
 
 // The first line feed at or after from, or null when none comes before the end of the text.
 const char* TextLines::find_line_feed(const char* from) {
-    while (end_ - from >= static_cast<std::ptrdiff_t>(kBlockBytes)) {
-        if (from < block_ || from >= block_ + kBlockBytes) {
-            block_ = from;
-            block_line_feeds_ = line_feed_bits(from);
-        }
-        std::uint64_t ahead = block_line_feeds_ >> (from - block_);
-        if (ahead != 0) return from + std::countr_zero(ahead);
-        from = block_ + kBlockBytes;
-    }
     return static_cast<const char*>(std::memchr(from, '\n', end_ - from));
 }

@@ -33,7 +33,7 @@ public:
     // The lines from begin, where a line starts, to end. may_hold_nul is false where the
     // text surely holds no NUL, which would cut a line's text.
     TextLines(const char* begin, const char* end, bool may_hold_nul)
-        : next_(begin), end_(end), block_(end), may_hold_nul_(may_hold_nul) {}
+        : next_(begin), end_(end), may_hold_nul_(may_hold_nul) {}
 
     // Reads the next line. At the end of the data, line is left as it was.
     LineRead read_line(Line& line);
@@ -42,15 +42,14 @@ public:
     bool at_end() const { return at_end_; }
     // The number of line feeds read so far.
     unsigned long lines_read() const { return lines_read_; }
+    // Where the text not read yet begins.
+    const char* rest() const { return next_; }
 
 private:
     const char* find_line_feed(const char* from);
 
     const char* next_;  // the text not read yet, up to end_
     const char* end_;
-    // The line feeds of the kBlockBytes bytes from block_ on, one bit each.
-    const char* block_;
-    std::uint64_t block_line_feeds_ = 0;
     bool may_hold_nul_;
     bool at_end_ = false;
     unsigned long lines_read_ = 0;

@@ -76,7 +76,9 @@ TEST(ReadListings, FollowsTheListingFormat) {
                 Listings listings = listings_from(c.bytes, read_size, sizes);
                 ASSERT_EQ(fields_of(listings), c.listings);
                 for (const ListingItem& item : listings.items) {
-                    EXPECT_EQ(item.key, key_at(title_at(listings, item.place), 0));
+                    const Line title = item.title_in(listings.text.begin());
+                    EXPECT_EQ(title.start, listings.text.begin() + item.place());
+                    EXPECT_EQ(item.key, key_at(title, 0));
                 }
             }
         }

@@ -75,9 +75,8 @@ TEST(TextLines, RefusesLongerLinesAndCountsTheLinesBefore) {
     EXPECT_EQ(lines.lines_read(), 3u);
 }
 
-TEST(TextLines, FindsLinesOfEveryLengthWhereverTheyFallInABlock) {
-    // Short lines and lines longer than a block, with and without CRs, give line feeds at
-    // every place of a block, in every block of the text but the last part one.
+TEST(TextLines, FindsLinesOfEveryLength) {
+    // Short lines and long ones, with and without CRs.
     std::string text;
     std::vector<Read> expected;
     for (std::size_t length = 0; length < 3 * kBlockBytes; ++length) {

@@ -24,7 +24,7 @@ std::string listing_file(const std::vector<Fields>& listings) {
 std::vector<Fields> fields_of(const Listings& listings) {
     std::vector<Fields> fields;
     for (const ListingItem& item : listings.items) {
-        const Listing listing = listing_at(listings, item.place);
+        const Listing listing = listing_of(listings, item);
         fields.push_back(
             {as_read(listing.title), as_read(listing.address), as_read(listing.description)});
     }
