@@ -108,6 +108,8 @@ void split_by_key_byte(ListingItem* items, std::size_t count, unsigned index, Pa
 
 // Sorts items by key, equal keys in any order; their keys agree before key byte first.
 void sort_by_key(ListingItem* items, std::size_t count, unsigned first, ListingItem* scratch) {
+    if (count <= kInsertionUpTo) return insertion_sort(items, count, before);
+    if (count <= kScratchItems) return radix_sort(items, count, scratch);
     struct Part {
         ListingItem* items;
         std::size_t count;
