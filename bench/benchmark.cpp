@@ -1,12 +1,15 @@
-// Times brindle on a generated listing file against programs that do less, measured in
+// Times brindle on generated listing files against programs that do less, measured in
 // turns in the same run: cat and dd copying the same file, and a pipeline of standard
 // tools that sorts the same listings. It reports ratios against those, brindle's peak
-// memory over the file's size, its time at N over its time at N/10, the time merely to
-// touch as much fresh memory as brindle's peak (which any program that holds the listings
-// pays, and cat does not), and brindle's time straight after another program freed a lot
-// of memory, which this kind of machine makes slower.
+// memory over the file's size, its time at N over its time at N/10, the same for a file
+// whose words are a third beyond ASCII, the time merely to touch as much fresh memory as
+// brindle's peak (which any program that holds the listings pays, and cat does not), and
+// brindle's time straight after another program freed a lot of memory, which this kind of
+// machine makes slower.
 //
-//   benchmark [N [RUNS]]      N listings (default 1000000), median of RUNS runs (default 5)
+//   benchmark [N [RUNS]]     N listings (default 1000000), medians of RUNS runs (default 5)
+//   benchmark --large [K]    one file of K copies (default 40) of the file of N listings
+//   benchmark --wrong        a file of 2 GB without a line feed, and /dev/zero
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,17 +35,20 @@ namespace {
 struct Measure {
     double seconds;
     double peak_bytes;
+    int status;
 };
 
-// Runs argv with standard output to out_path and standard error discarded.
-Measure run(const std::vector<std::string>& argv, const std::string& out_path) {
+// Runs argv with standard output to out_path and standard error to err_path.
+Measure run(const std::vector<std::string>& argv, const std::string& out_path,
+            const std::string& err_path = "/dev/null") {
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int null = open("/dev/null", O_RDWR);
-        if (out < 0 || null < 0) _exit(126);
-        dup2(null, 0), dup2(out, 1), dup2(null, 2);
+        if (out < 0 || err < 0 || null < 0) _exit(126);
+        dup2(null, 0), dup2(out, 1), dup2(err, 2);
         std::vector<char*> args;
         for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
@@ -54,10 +61,13 @@ Measure run(const std::vector<std::string>& argv, const std::string& out_path) {
         throw std::runtime_error("run failed");
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error(argv[0] + std::string(" failed"));
-    }
-    return {seconds, usage.ru_maxrss * 1024.0};
+    return {seconds, usage.ru_maxrss * 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+Measure run_ok(const std::vector<std::string>& argv, const std::string& out_path) {
+    Measure measure = run(argv, out_path);
+    if (measure.status != 0) throw std::runtime_error(argv[0] + std::string(" failed"));
+    return measure;
 }
 
 // Times a child process that takes bytes of fresh memory and writes to each page of it:
@@ -97,19 +107,21 @@ const char* kPipeline =
 void free_much_memory() { touch_memory(std::size_t{2} << 30); }
 
 struct Result {
-    double input_bytes, cat, dd, pipeline, brindle, brindle_after_free, peak_bytes, memory_floor;
+    double input_bytes = 0, cat = 0, dd = 0, pipeline = 0, brindle = 0, brindle_after_free = 0;
+    double peak_bytes = 0, memory_floor = 0;
 };
 
-// Generates count listings in folder, then times every program on them, in turns.
-Result measure(const fs::path& folder, std::size_t count, int runs, bool everything) {
-    std::string input = (folder / "listings.txt").string();
+// Times every program on the listing file input, in turns; the pipeline, dd and the
+// memory floor only where everything is asked for.
+Result measure(const fs::path& folder, const std::string& input, int runs, bool everything) {
     std::string copy = (folder / "copy.txt").string();
     std::string page = (folder / "page").string();
-    Result result{static_cast<double>(generate_listings(input, count)), 0, 0, 0, 0, 0, 0, 0};
+    Result result;
+    result.input_bytes = static_cast<double>(fs::file_size(input));
     std::vector<double> cat, dd, pipeline, brindle, after_free, peaks, memory_floor;
     auto run_brindle = [&] {
         fs::remove(page + ".html");
-        return run({BRINDLE_PATH, input, page}, "/dev/null");
+        return run_ok({BRINDLE_PATH, input, page}, "/dev/null");
     };
     // Each program writes a new file, as brindle does: emptying an old one costs time too.
     auto fresh = [&](const std::string& path) {
@@ -117,77 +129,160 @@ Result measure(const fs::path& folder, std::size_t count, int runs, bool everyth
         return path;
     };
     for (int i = 0; i < runs; ++i) {
-        cat.push_back(run({"/bin/cat", input}, fresh(copy)).seconds);
+        cat.push_back(run_ok({"/bin/cat", input}, fresh(copy)).seconds);
         Measure measure = run_brindle();
         brindle.push_back(measure.seconds);
         peaks.push_back(measure.peak_bytes);
-        if (!everything) continue;
-        dd.push_back(run({"/bin/dd", "if=" + input, "of=" + fresh(copy), "bs=1M", "status=none"},
-                         "/dev/null")
-                         .seconds);
-        pipeline.push_back(run({"/bin/sh", "-c", kPipeline, input}, fresh(copy)).seconds);
-        memory_floor.push_back(touch_memory(static_cast<std::size_t>(measure.peak_bytes)));
+        if (everything) {
+            dd.push_back(
+                run_ok({"/bin/dd", "if=" + input, "of=" + fresh(copy), "bs=1M", "status=none"},
+                       "/dev/null")
+                    .seconds);
+            pipeline.push_back(run_ok({"/bin/sh", "-c", kPipeline, input}, fresh(copy)).seconds);
+            memory_floor.push_back(touch_memory(static_cast<std::size_t>(measure.peak_bytes)));
+        }
         free_much_memory();
         after_free.push_back(run_brindle().seconds);
     }
-    fs::remove(input), fs::remove(copy), fs::remove(page + ".html");
+    fs::remove(copy), fs::remove(page + ".html");
     result.cat = median(cat);
     result.brindle = median(brindle);
     result.peak_bytes = median(peaks);
+    result.brindle_after_free = median(after_free);
     if (everything) {
         result.dd = median(dd);
         result.pipeline = median(pipeline);
         result.memory_floor = median(memory_floor);
-        result.brindle_after_free = median(after_free);
     }
     return result;
 }
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+void report_file(const char* name, std::size_t count, const Result& result) {
+    std::printf("%-18s %zu listings in %.1f MB\n", name, count, result.input_bytes / 1e6);
+    std::printf("cat                %.3f s\n", result.cat);
+    std::printf("brindle            %.3f s\n", result.brindle);
+    double over_cat = result.brindle / result.cat, memory = result.peak_bytes / result.input_bytes;
+    std::printf("time / cat         %.2f  (target at most 4: %s)\n", over_cat,
+                verdict(over_cat <= 4));
+    std::printf("peak / input       %.2f  (%.1f MB; target at most 1.3: %s)\n", memory,
+                result.peak_bytes / 1e6, verdict(memory <= 1.3));
+    std::printf(
+        "after a free       %.3f s  (brindle straight after another program freed "
+        "2 GiB; %.2f x cat)\n",
+        result.brindle_after_free, result.brindle_after_free / result.cat);
+}
+
+int benchmark(const fs::path& folder, std::size_t count, int runs) {
+    const std::string ascii_file = (folder / "ascii.txt").string();
+    const std::string utf8_file = (folder / "utf8.txt").string();
+    const std::string tenth_file = (folder / "tenth.txt").string();
+    generate_listings(ascii_file, count, Words::ascii);
+    generate_listings(utf8_file, count, Words::utf8);
+    generate_listings(tenth_file, count / 10, Words::ascii);
+    Result ascii = measure(folder, ascii_file, runs, true);
+    Result utf8 = measure(folder, utf8_file, runs, false);
+    Result tenth = measure(folder, tenth_file, runs, false);
+
+    std::printf("medians of %d interleaved runs\n\n", runs);
+    report_file("ASCII file", count, ascii);
+    double faster = ascii.pipeline / ascii.brindle;
+    std::printf("dd bs=1M           %.3f s  (time / dd %.2f)\n", ascii.dd,
+                ascii.brindle / ascii.dd);
+    std::printf("pipeline           %.3f s  (tr, paste, sort -s -f, awk)\n", ascii.pipeline);
+    std::printf("pipeline / time    %.2f  (target at least 10: %s)\n", faster,
+                verdict(faster >= 10));
+    std::printf(
+        "memory floor       %.3f s to touch %.1f MB of fresh memory, brindle's peak;\n"
+        "                   time / (cat + memory floor) = %.2f\n",
+        ascii.memory_floor, ascii.peak_bytes / 1e6,
+        ascii.brindle / (ascii.cat + ascii.memory_floor));
+
+    std::printf("\n");
+    report_file("UTF-8 file", count, utf8);
+    double per_byte = (utf8.brindle / utf8.input_bytes) / (ascii.brindle / ascii.input_bytes);
+    std::printf("time per byte      %.2f x the ASCII file's  (target at most 1.15: %s)\n", per_byte,
+                verdict(per_byte <= 1.15));
+
+    double growth = ascii.brindle / tenth.brindle;
+    std::printf("\nASCII file at N/10 %zu listings in %.1f MB: brindle %.3f s, cat %.3f s\n",
+                count / 10, tenth.input_bytes / 1e6, tenth.brindle, tenth.cat);
+    std::printf("N / (N/10) time    %.2f  (target at most 12: %s)\n", growth,
+                verdict(growth <= 12));
+    return 0;
+}
+
+// One file of copies of the file of count listings: a file of gigabytes.
+int benchmark_large(const fs::path& folder, std::size_t count, int copies) {
+    const std::string one = (folder / "one.txt").string(), large = (folder / "large.txt").string();
+    generate_listings(one, count);
+    {
+        std::ifstream in(one, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        std::ofstream out(large, std::ios::binary);
+        for (int i = 0; i < copies; ++i)
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) throw std::runtime_error("cannot write " + large);
+    }
+    fs::remove(one);
+    Result result = measure(folder, large, 1, false);
+    std::printf("large file         %d copies: %zu listings in %.2f GB, one run\n", copies,
+                count * copies, result.input_bytes / 1e9);
+    std::printf("cat                %.2f s\n", result.cat);
+    std::printf("brindle            %.2f s  (target at most 10: %s; %.2f x cat)\n", result.brindle,
+                verdict(result.brindle <= 10), result.brindle / result.cat);
+    double memory = result.peak_bytes / result.input_bytes;
+    std::printf("peak / input       %.2f  (%.2f GB; target at most 1.3: %s)\n", memory,
+                result.peak_bytes / 1e9, verdict(memory <= 1.3));
+    return 0;
+}
+
+// How a file that is no listing file at all is refused: at its first line.
+void report_refusal(const char* what, const std::string& input, const fs::path& folder) {
+    const std::string page = (folder / "page").string(), said = (folder / "said").string();
+    Measure measure = run({BRINDLE_PATH, input, page}, "/dev/null", said);
+    std::ifstream in(said, std::ios::binary);
+    const std::string messages(std::istreambuf_iterator<char>(in), {});
+    const bool refused = measure.status == 1 && !fs::exists(page + ".html") &&
+                         messages.find("Line 1 of input file " + input +
+                                       " is longer than 10000 characters!") != std::string::npos;
+    std::printf(
+        "%-18s refused at line 1: %s; %.3f s (target under 1: %s), peak %.1f MB "
+        "(target under 64: %s)\n",
+        what, refused ? "yes" : "NO", measure.seconds, verdict(measure.seconds < 1),
+        measure.peak_bytes / 1e6, verdict(measure.peak_bytes < 64e6));
+}
+
+int benchmark_wrong(const fs::path& folder) {
+    const std::string zeros = (folder / "zeros.bin").string();
+    // A file of 2 GB of zero bytes: no line feed anywhere. Sparse: nothing is written.
+    std::filesystem::resize_file((std::ofstream(zeros), zeros), std::uintmax_t{2} << 30);
+    report_refusal("2 GB, no line feed", zeros, folder);
+    report_refusal("/dev/zero", "/dev/zero", folder);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000000;
-    int runs = argc > 2 ? std::stoi(argv[2]) : 5;
+    const std::string mode = argc > 1 ? argv[1] : "";
     std::string pattern = (fs::temp_directory_path() / "brindle-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 1;
     fs::path folder = pattern;
+    int status = 1;
     try {
-        Result full = measure(folder, count, runs, true);
-        Result tenth = measure(folder, count / 10, runs, false);
-        fs::remove_all(folder);
-
-        double over_cat = full.brindle / full.cat, memory = full.peak_bytes / full.input_bytes;
-        double faster = full.pipeline / full.brindle, growth = full.brindle / tenth.brindle;
-        std::printf("listings           %zu in %.1f MB, medians of %d interleaved runs\n", count,
-                    full.input_bytes / 1e6, runs);
-        std::printf("cat                %.3f s\n", full.cat);
-        std::printf("dd bs=1M           %.3f s\n", full.dd);
-        std::printf("pipeline           %.3f s  (tr, paste, sort -s -f, awk)\n", full.pipeline);
-        std::printf("brindle            %.3f s\n", full.brindle);
-        std::printf("brindle at N/10    %.3f s  (%zu listings)\n", tenth.brindle, count / 10);
-        std::printf("time / cat         %.2f  (target at most 5: %s)\n", over_cat,
-                    verdict(over_cat <= 5));
-        std::printf("pipeline / time    %.2f  (target at least 10: %s)\n", faster,
-                    verdict(faster >= 10));
-        std::printf("peak / input       %.2f  (%.1f MB; target at most 2: %s)\n", memory,
-                    full.peak_bytes / 1e6, verdict(memory <= 2));
-        std::printf("N / (N/10) time    %.2f  (target at most 12: %s)\n", growth,
-                    verdict(growth <= 12));
-        std::printf("time / dd          %.2f\n", full.brindle / full.dd);
-        std::printf(
-            "memory floor       %.3f s to touch %.1f MB of fresh memory, brindle's peak;\n"
-            "                   time / (cat + memory floor) = %.2f\n",
-            full.memory_floor, full.peak_bytes / 1e6,
-            full.brindle / (full.cat + full.memory_floor));
-        std::printf(
-            "after a free       %.3f s  (brindle straight after another program freed "
-            "2 GiB; %.2f x cat)\n",
-            full.brindle_after_free, full.brindle_after_free / full.cat);
+        if (mode == "--large") {
+            status = benchmark_large(folder, 1000000, argc > 2 ? std::stoi(argv[2]) : 40);
+        } else if (mode == "--wrong") {
+            status = benchmark_wrong(folder);
+        } else {
+            status = benchmark(folder, argc > 1 ? std::stoul(argv[1]) : 1000000,
+                               argc > 2 ? std::stoi(argv[2]) : 5);
+        }
     } catch (const std::exception& error) {
-        fs::remove_all(folder);
         std::fprintf(stderr, "benchmark: %s\n", error.what());
-        return 1;
     }
+    fs::remove_all(folder);
+    return status;
 }

@@ -37,13 +37,15 @@ private:
     unsigned char lowest_ = 0x80, highest_ = 0xBF;
 };
 
-// How a Utf8Validator looks at its blocks.
+// How a Utf8Validator looks at its blocks: by the lookup tables of Keiser and Lemire (2021)
+// where the processor has the instructions, else a byte at a time with Utf8Check.
 enum class Utf8Method {
-    vector,    // sixteen bytes at a time, by the lookup tables of Keiser and Lemire (2021)
-    portable,  // a byte at a time, with Utf8Check: on processors without the instructions
+    avx2,   // 32 bytes at a time
+    ssse3,  // 16 bytes at a time
+    portable,
 };
 
-// The vector method where this processor has its instructions (x86-64 with SSSE3).
+// The fastest method that this processor has the instructions for.
 Utf8Method best_utf8_method();
 
 // Whether text, handed over 64 bytes at a time, is all well-formed UTF-8, and how many
@@ -55,7 +57,8 @@ public:
     // The next 64 bytes of the text; high has a bit set for each of them of 0x80 or above.
     void add(const char* block, std::uint64_t high) {
         if (method_ == Utf8Method::portable) return portable_.feed({block, 64});
-        if (high != 0 || incomplete_) add_vector(block);  // ASCII after whole characters is fine
+        if (high == 0 && !incomplete_) return;  // ASCII after whole characters is well-formed
+        method_ == Utf8Method::avx2 ? add_avx2(block) : add_ssse3(block);
     }
     // Ends the text; true when all of it was well-formed, the end included.
     bool finish();
@@ -63,12 +66,13 @@ public:
     std::uint64_t characters() const { return characters_; }
 
 private:
-    void add_vector(const char* block);
+    void add_ssse3(const char* block);
+    void add_avx2(const char* block);
 
     Utf8Method method_;
     bool error_ = false;
     bool incomplete_ = false;  // the last block looked at ends inside a character
     std::uint64_t characters_ = 0;
-    alignas(16) unsigned char previous_[16] = {};  // the last 16 bytes looked at
+    alignas(32) unsigned char previous_[32] = {};  // the last bytes looked at
     Utf8Check portable_;
 };

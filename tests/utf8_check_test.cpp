@@ -114,7 +114,8 @@ TEST(Utf8Validator, AgreesWithTheCheckOfEachByte) {
                                   "\xc3"};
     std::mt19937 random(2021);
     std::vector<Utf8Method> methods = {Utf8Method::portable};
-    if (best_utf8_method() == Utf8Method::vector) methods.push_back(Utf8Method::vector);
+    if (best_utf8_method() != Utf8Method::portable) methods.push_back(Utf8Method::ssse3);
+    if (best_utf8_method() == Utf8Method::avx2) methods.push_back(Utf8Method::avx2);
     for (int round = 0; round < 3000; ++round) {
         std::string text(random() % 64, 'a');
         const bool valid_only = round % 3 == 0;
@@ -125,8 +126,8 @@ TEST(Utf8Validator, AgreesWithTheCheckOfEachByte) {
         check.feed(text);
         check.finish();
         for (Utf8Method method : methods) {
-            SCOPED_TRACE(testing::PrintToString(text) +
-                         (method == Utf8Method::vector ? ", vector" : ", portable"));
+            SCOPED_TRACE(testing::PrintToString(text) + ", method " +
+                         std::to_string(static_cast<int>(method)));
             const auto [well_formed, characters] = validated(text, method);
             ASSERT_EQ(well_formed, check.bad() == 0);
             if (well_formed) {
