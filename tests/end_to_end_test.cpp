@@ -366,6 +366,16 @@ std::vector<Case> cases() {
          {},
          "sorted.html",
          {.file_size = 1 << 20}},
+        {"a device of endless zeros is refused at its first line, in little memory",
+         {},
+         {"/dev/zero", "sorted"},
+         1,
+         "Reading in /dev/zero.\nLine 1 of input file /dev/zero is longer than 10000 "
+         "characters!\n",
+         {},
+         "sorted.html",
+         {.address_space = 128 << 20},
+         Platforms::posix_only},
         {"memory runs out",
          {{Entry::large_listing_file, "list.txt", ""}},
          {"list.txt", "sorted"},
@@ -452,7 +462,8 @@ TEST_P(EndToEnd, Run) {
         GTEST_SKIP() << "Windows has no limits on file size and memory to set for one process";
     }
     if (kOnWindows && run.platforms == Platforms::posix_only) {
-        GTEST_SKIP() << "the row stages a symbolic link, which needs a privilege on Windows";
+        GTEST_SKIP() << "the row needs a symbolic link, which needs a privilege on Windows, or "
+                        "a POSIX device";
     }
     if (!kOnWindows && run.platforms == Platforms::windows_only) {
         GTEST_SKIP() << "device names and backslashes are ordinary in POSIX file names";
