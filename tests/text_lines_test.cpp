@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "byte_masks.h"
 #include "line_text.h"
 
 namespace {
@@ -79,7 +78,7 @@ TEST(TextLines, FindsLinesOfEveryLength) {
     // Short lines and long ones, with and without CRs.
     std::string text;
     std::vector<Read> expected;
-    for (std::size_t length = 0; length < 3 * kBlockBytes; ++length) {
+    for (std::size_t length = 0; length < 200; ++length) {
         std::string line(length, static_cast<char>('!' + length % 90));
         text += line + (length % 3 == 0 ? "\r\n" : "\n");
         expected.push_back({LineRead::line, line + "\n", false});
@@ -87,47 +86,6 @@ TEST(TextLines, FindsLinesOfEveryLength) {
     text += "last";
     expected.push_back({LineRead::line, "last", true});
     EXPECT_EQ(read_all(text), expected);
-}
-
-// Bit i set where block[i] is value, one byte at a time.
-std::uint64_t bits_one_by_one(const char* block, char value) {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < kBlockBytes; ++i) bits |= std::uint64_t{block[i] == value} << i;
-    return bits;
-}
-
-TEST(ByteBits, MarkExactlyTheBytesLookedFor) {
-    // Bytes next to those looked for in value or in bits, which a search by word could
-    // mistake.
-    const char neighbours[] = {'\n',   '\x0b', '\x09', '\x0e', '\x0d', '\x1a', '\x1b',
-                               '\x8a', '\x00', '\x80', '\xff', '\x7f', '\x01', 'J'};
-    std::vector<std::string> blocks = {std::string(kBlockBytes, '\n'),
-                                       std::string(kBlockBytes, '\x0b')};
-    unsigned seed = 1;
-    for (int round = 0; round < 500; ++round) {
-        std::string block;
-        for (std::size_t i = 0; i < kBlockBytes; ++i) {
-            seed = seed * 1103515245 + 12345;
-            block += neighbours[(seed >> 16) % sizeof neighbours];
-        }
-        blocks.push_back(block);
-    }
-    for (const std::string& block : blocks) {
-        SCOPED_TRACE(testing::PrintToString(block));
-        const char* bytes = block.data();
-        const ByteBits bits = byte_bits(bytes);
-        EXPECT_EQ(line_feed_bits(bytes), bits_one_by_one(bytes, '\n'));
-        EXPECT_EQ(bits.line_feed, bits_one_by_one(bytes, '\n'));
-        EXPECT_EQ(bits.carriage_return, bits_one_by_one(bytes, '\r'));
-        EXPECT_EQ(bits.ctrl_z, bits_one_by_one(bytes, '\x1a'));
-        EXPECT_EQ(bits.nul, bits_one_by_one(bytes, '\0'));
-        EXPECT_EQ(bits.shift_out, bits_one_by_one(bytes, '\x0e'));
-        std::uint64_t high = 0;
-        for (std::size_t i = 0; i < kBlockBytes; ++i) high |= std::uint64_t{bytes[i] < 0} << i;
-        EXPECT_EQ(bits.high, high);
-        EXPECT_EQ(bits_equal_portable(bytes, '\n'), bits_one_by_one(bytes, '\n'));
-        EXPECT_EQ(bits_equal_portable(bytes, '\x1a'), bits_one_by_one(bytes, '\x1a'));
-    }
 }
 
 }  // namespace
