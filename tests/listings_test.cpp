@@ -85,6 +85,24 @@ TEST(ReadListings, FollowsTheListingFormat) {
     }
 }
 
+TEST(ListingItem, HoldsATitleFarPastFourGibibytes) {
+    const char text[] = "title";
+    for (std::uint64_t place :
+         {std::uint64_t{0}, std::uint64_t{5} << 32, (std::uint64_t{1} << 48) - 1}) {
+        for (const Line& title : {Line{text, 1, true}, Line{text, 10000, false}}) {
+            SCOPED_TRACE(testing::Message() << place << ", " << title.length);
+            const ListingItem item = ListingItem::of(7, place, title);
+            EXPECT_EQ(item.key, 7u);
+            EXPECT_EQ(item.place(), place);
+            if (place != 0) continue;  // no text lies so far off here
+            const Line kept = item.title_in(text);
+            EXPECT_EQ(kept.start, text);
+            EXPECT_EQ(kept.length, title.length);
+            EXPECT_EQ(kept.line_feed, title.line_feed);
+        }
+    }
+}
+
 TEST(ReadListings, KeepsEveryListingOfALargeFile) {
     std::string bytes;
     std::vector<Fields> expected;
