@@ -38,10 +38,11 @@ public:
             end_lines(arrived, line_feed_bits(arrived.text + searched_));
         }
         if (arrived.at_end) return end_text(arrived);
-        // A line that runs on past what has arrived may already be too long.
+        // A line that runs on past what has arrived may already be too long; a CR at its
+        // end may yet stand before a line feed.
         std::size_t open = searched_ - line_start_;
         if (open > 0 && arrived.text[searched_ - 1] == '\r') --open;
-        if (searched_ > line_start_ && open > kMaxLineLength) throw LineTooLong{lines_ + 1};
+        if (open > kMaxLineLength) throw LineTooLong{lines_ + 1};
     }
 
 private:

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Enough listings, and text, for every stage to want a second thread: the text is read
-// in halves, and the list is long enough to be walked from two places. Titles begin with
+// Enough listings, and text, for every stage to want a second thread: the file is read
+// ahead, the sort has thousands of listings, and the page many blocks. Titles begin with
 // many letters, so that the sort has many groups to share.
 std::string varied_listings() {
     std::string bytes;

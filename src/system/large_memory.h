@@ -76,8 +76,6 @@ public:
         if (size_ == capacity_) reserve(capacity_ < 1024 ? 1024 : 2 * capacity_);
         items_[size_++] = item;
     }
-    // Takes size Items as they stand in the memory reserved.
-    void resize_within_capacity(std::size_t size) { size_ = size; }
 
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
