@@ -145,10 +145,40 @@ Listings read_listings(std::unique_ptr<TextInput> input, const TwoThreadSizes& s
     return listings;
 }
 
+// The address and the description from the line end of a title that had its line feed:
+// where both end in the 128 bytes from there, as they mostly do, they are found from the
+// line feeds of those bytes at once. False where not, or where a NUL may cut a line.
+bool fields_nearby(const Listings& listings, const Line& title, Listing& listing) {
+    const char* const from = title.start + title.length;  // the title's CR or line feed
+    if (listings.facts.may_hold_nul ||
+        listings.text.end() - from < static_cast<std::ptrdiff_t>(2 * kBlockBytes)) {
+        return false;
+    }
+    std::uint64_t bits[2] = {line_feed_bits(from), line_feed_bits(from + kBlockBytes)};
+    std::size_t line_start = (bits[0] & 1) ? 1 : 2;  // after the title's LF or CR LF
+    bits[0] &= ~std::uint64_t{0} << line_start;
+    Line* const fields[2] = {&listing.address, &listing.description};
+    int next_field = 0;
+    for (std::size_t half = 0; half < 2; ++half) {
+        for (; bits[half] != 0; bits[half] &= bits[half] - 1) {
+            const std::size_t line_feed = half * kBlockBytes + std::countr_zero(bits[half]);
+            std::size_t characters = line_feed - line_start;
+            if (characters > 0 && from[line_feed - 1] == '\r') --characters;
+            const std::size_t start = line_start;
+            line_start = line_feed + 1;
+            if (characters == 0) continue;  // an empty line, skipped as read_field skips it
+            *fields[next_field] = {from + start, static_cast<std::uint32_t>(characters), true};
+            if (++next_field == 2) return true;
+        }
+    }
+    return false;
+}
+
 Listing listing_of(const Listings& listings, const ListingItem& item) {
     const Text& text = listings.text;
     Listing listing;
     listing.title = item.title_in(text.begin());
+    if (listing.title.line_feed && fields_nearby(listings, listing.title, listing)) return listing;
     const char* next = listing.title.start + listing.title.length;
     if (listing.title.line_feed) {
         next += 1 + (*next == '\r');  // the title is its line's whole text

@@ -87,7 +87,8 @@ private:
 void write_blocks(TextOutput& page, const Listings& listings, std::size_t block_entries,
                   std::size_t first, std::size_t step, Turns& turns, std::span<char> buffer) {
     // The listings lie in the text in file order and are written in title order, so nearly
-    // every one is a wait for memory: each is asked for some entries ahead.
+    // every one is a wait for memory: the four cache lines from each title on, where its
+    // fields mostly lie, are asked for some entries ahead.
     constexpr std::size_t kAhead = 16;
     const ListingItem* const items = listings.items.data();
     const std::size_t count = listings.items.size();
@@ -98,9 +99,8 @@ void write_blocks(TextOutput& page, const Listings& listings, std::size_t block_
         bool has_turn = false;
         for (std::size_t i = block * block_entries; i < end; ++i) {
             if (i + kAhead < end) {
-                __builtin_prefetch(text + items[i + kAhead].place());
-                __builtin_prefetch(text + items[i + kAhead].place() + 64);
-                __builtin_prefetch(text + items[i + kAhead].place() + 128);
+                const char* const ahead = text + items[i + kAhead].place();
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
             }
             const Entry entry = entry_of(listings, items[i]);
             if (size_of(entry) > static_cast<std::size_t>(buffer.data() + buffer.size() - out)) {
