@@ -1,12 +1,13 @@
 // Fuzz target: arbitrary bytes through the reader, the ordering and the page writer, with
 // the outcome checked against a plain model of the listing format.
 //
-// The first byte chooses how the rest, the listing file, is read a second time: bits 0-5
-// give a read size of 1 to 64 bytes, and bit 6 makes the file fail to read halfway. Bit 7
-// names the page as an output argument that ends in a slash would, which is refused. The
-// first run reads a file in memory 32 KiB at a time and never fails; every step that can
-// share its work with a second thread does so, as the program's steps do with large
-// files. The second run does every step on one thread.
+// The first byte chooses how the rest, the listing file, is read: bits 0-5 give a read
+// size of 1 to 64 bytes, and bit 6 makes the file fail to read halfway in the second run.
+// Bit 7 names the page as an output argument that ends in a slash would, which is refused.
+// The first run reads a file in memory 64 times the read size at a time, and never fails;
+// every step that can share its work with a second thread does so, as the program's steps
+// do with large files. The second run reads the read size at a time, every step on one
+// thread.
 #include <stdio.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -44,7 +45,6 @@ constexpr std::string_view kUtf8Header =
 constexpr std::string_view kFooter = "\r\n</BODY>\r\n</HTML>";
 constexpr const char* kInputName = "in.txt";
 constexpr std::size_t kNever = std::string_view::npos;
-constexpr std::size_t kWholeReadSize = 1 << 15;
 // Every step shares its work with a second thread, however small the input: the file is
 // read ahead, the sort takes two threads, and the page is written in blocks of three
 // entries, every other one by the second thread.
@@ -322,7 +322,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool folder_named = options & 128;
     const std::string page_name = page_folder() + (folder_named ? "/.html" : "/page.html");
 
-    Outcome whole = convert(file_in_memory(bytes), kWholeReadSize, kTwoThreads, page_name);
+    const std::size_t read_size = 1 + (options & 63);
+    Outcome whole = convert(file_in_memory(bytes), 64 * read_size, kTwoThreads, page_name);
     if (is_utf16(bytes)) {
         check(whole.ended && whole.messages == kUtf16Message, "UTF-16 not refused");
     } else if (long_line != 0) {
@@ -344,7 +345,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const std::size_t read_size = 1 + (options & 63);
     const bool failing = options & 64;
     ByteSource source{bytes, 0, failing ? bytes.size() / 2 : kNever};
     FILE* file = fopencookie(&source, "rb", {read_source, nullptr, nullptr, nullptr});

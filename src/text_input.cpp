@@ -136,12 +136,13 @@ void TextInput::load_on_two_threads(const Take& take, std::size_t& taken) {
                 if (stop) break;
             }
             read_some(capacity);
-            more = !ended_ && !failed_ && raw_end_ < capacity;
             apply_rules(ended_);
+            // After the rules: a Ctrl-Z among these bytes ends the data as the file's end does.
+            more = !ended_ && !failed_ && raw_end_ < capacity;
             std::lock_guard lock(mutex);
             published = ruled_;
             published_nul = nul_;
-            reading = more && !ended_;
+            reading = more;
             changed.notify_all();
         }
         std::lock_guard lock(mutex);

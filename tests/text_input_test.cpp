@@ -67,6 +67,8 @@ std::vector<Case> rule_cases() {
         long_text += "line " + std::to_string(i) + (i == 150 ? "\rjoined\r\n" : "\r\n");
         long_expected += "line " + std::to_string(i) + (i == 150 ? "joined\n" : "\n");
     }
+    std::string ctrl_z_early = std::string(300, 'y') + "\x1a";
+    while (ctrl_z_early.size() < 20000) ctrl_z_early += "after\n";
     return {
         {"empty file", "", ""},
         {"line feeds and CR LF", "a\nb\r\nc", "a\nb\nc"},
@@ -80,6 +82,7 @@ std::vector<Case> rule_cases() {
         {"Ctrl-Z ends the data", "a\nb\x1a\nc\n", "a\nb"},
         {"Ctrl-Z right after a CR", "desc\r\x1a\nmore", "desc"},
         {"Ctrl-Z in a later block", std::string(200, 'y') + "\x1a" + "z", std::string(200, 'y')},
+        {"Ctrl-Z before many more reads", ctrl_z_early, std::string(300, 'y')},
         {"mark alone", bom, ""},
         {"mark before CR LF lines", bom + "a\r\nb\r\n", "a\nb\n"},
         {"mark later is text", "a\n" + bom + "b", "a\n" + bom + "b"},
