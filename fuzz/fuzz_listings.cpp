@@ -29,6 +29,7 @@
 #include "harness.h"
 #include "line_text.h"
 #include "listings.h"
+#include "messages.h"
 #include "page.h"
 #include "text_input.h"
 
@@ -266,18 +267,17 @@ Outcome convert(FILE* file, std::size_t read_size, const TwoThreadSizes& sizes,
                 const std::string& page_name) {
     said_messages.clear();
     Outcome outcome;
-    try {
-        Listings listings = read_listings(TextInput::adopt(file, kInputName, read_size), sizes);
-        sort_listings(listings, sizes);
-        outcome.listings = listed(listings);
-        write_page(listings, page_name.c_str(), sizes);
-        std::ifstream page(page_name, std::ios::binary);
-        outcome.page = std::string(std::istreambuf_iterator<char>(page), {});
-        std::remove(page_name.c_str());
-    } catch (const RunEnded&) {
-        outcome.ended = true;
-        check(std::filesystem::is_empty(page_folder()), "a failed run left a file");
-    }
+    outcome.ended = exit_status_of([&] {
+                        Listings listings =
+                            read_listings(TextInput::adopt(file, kInputName, read_size), sizes);
+                        sort_listings(listings, sizes);
+                        outcome.listings = listed(listings);
+                        write_page(listings, page_name.c_str(), sizes);
+                        std::ifstream page(page_name, std::ios::binary);
+                        outcome.page = std::string(std::istreambuf_iterator<char>(page), {});
+                        std::remove(page_name.c_str());
+                    }) != 0;
+    if (outcome.ended) check(std::filesystem::is_empty(page_folder()), "a failed run left a file");
     outcome.messages = said_messages;
     return outcome;
 }

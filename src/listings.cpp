@@ -3,8 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <new>
-#include <string>
+#include <string_view>
 
 #include "byte_masks.h"
 #include "messages.h"
@@ -17,12 +16,17 @@ struct LineTooLong {
     unsigned long line_number;
 };
 
-// A line number in decimal, for a message.
-std::string decimal(unsigned long number) {
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    return std::string(digits, end);
-}
+// A line number in decimal, for a message: on the stack, so that saying it needs no memory.
+class Decimal {
+public:
+    explicit Decimal(unsigned long number)
+        : end_(std::to_chars(digits_, digits_ + sizeof digits_, number).ptr) {}
+    std::string_view text() const { return {digits_, static_cast<std::size_t>(end_ - digits_)}; }
+
+private:
+    char digits_[24];
+    char* end_;
+};
 
 // Finds the listings in the text as it arrives: where each line starts, which lines are
 // titles, and each title's key; a line that is too long is refused as soon as it is seen.
@@ -128,17 +132,15 @@ Listings read_listings(std::unique_ptr<TextInput> input, const TwoThreadSizes& s
         input->load([&](const TextArrived& arrived) { index.add(arrived); },
                     sizes.read_ahead_bytes);
     } catch (const LineTooLong& too_long) {
-        fail({"Line ", decimal(too_long.line_number), " of input file ", input->path(),
+        fail({"Line ", Decimal(too_long.line_number).text(), " of input file ", input->path(),
               " is longer than 10000 characters!\n"});
     } catch (const InputError& error) {
         fail_to_read(*input, error.kind);
-    } catch (const std::bad_alloc&) {
-        fail_out_of_memory();
     }
     listings.text = std::move(input->text());
     listings.facts = input->facts();
     if (unsigned long line = listings.facts.first_line_not_utf8) {
-        say({"Line ", decimal(line), " of input file ", input->path(),
+        say({"Line ", Decimal(line).text(), " of input file ", input->path(),
              " is not well-formed UTF-8!\n"});
     }
     say({"Read in file.\n"});

@@ -20,40 +20,27 @@ void say_banner() {
     say({"brindle@example.org\nhttps://brindle.example.org/\n\n"});
 }
 
-void say_usage() {
-    say({"Wrong number of command line arguments.\n"});
-    say({"Must be in the form: brindle input output.\n"});
-    say({"Example: brindle list.txt sorted\n"});
-    say({"The output file argument should contain no extension. I'll add the .html .\n"});
-    say({"Refer to the readme.txt file for info on how the input file should be formatted.\n"});
-    say(
-        {"The input file has 3 lines for each listing in the following format:\n\n"
-         "title\naddress\ndescription\n\n"});
+[[noreturn]] void fail_usage() {
+    fail({"Wrong number of command line arguments.\n",
+          "Must be in the form: brindle input output.\n", "Example: brindle list.txt sorted\n",
+          "The output file argument should contain no extension. I'll add the .html .\n",
+          "Refer to the readme.txt file for info on how the input file should be formatted.\n",
+          "The input file has 3 lines for each listing in the following format:\n\n"
+          "title\naddress\ndescription\n\n"});
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    prepare_process();
+// The run, step by step; a step that fails says so, and the run ends there.
+void run(int argc, char** argv) {
     say_banner();
     std::vector<std::string> arguments = program_arguments(argc, argv);
-    if (arguments.size() != 3) {
-        say_usage();
-        return 1;
-    }
+    if (arguments.size() != 3) fail_usage();
     const char* input_path = arguments[1].c_str();
     const char* output = arguments[2].c_str();
-    if (std::strlen(output) > kMaxOutputLength) {
-        say({"Output file name is too long!\n"});
-        return 1;
-    }
+    if (std::strlen(output) > kMaxOutputLength) fail({"Output file name is too long!\n"});
     std::string page_name = std::string(output).append(kPageSuffix);
 
     std::unique_ptr<TextInput> input = TextInput::open(input_path);
-    if (input == nullptr) {
-        say({"Cannot find input file ", input_path, " !\n"});
-        return 1;
-    }
+    if (input == nullptr) fail({"Cannot find input file ", input_path, " !\n"});
     say({"Reading in ", input_path, ".\n"});
     Listings listings = read_listings(std::move(input));
 
@@ -64,5 +51,11 @@ int main(int argc, char** argv) {
     write_page(listings, page_name.c_str());
 
     say({"Done.\n"});
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prepare_process();
+    return exit_status_of([&] { run(argc, argv); });
 }

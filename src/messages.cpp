@@ -1,7 +1,7 @@
+// Messages to the user, on standard error.
 #include "messages.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "page_text.h"
 
@@ -13,10 +13,3 @@ void say(std::initializer_list<std::string_view> pieces) {
     for (std::string_view piece : pieces) error_stream.write(piece);
     error_stream.flush();
 }
-
-void fail(std::initializer_list<std::string_view> pieces) {
-    say(pieces);
-    std::exit(1);
-}
-
-void fail_out_of_memory() { fail({"Ran out of memory."}); }

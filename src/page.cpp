@@ -17,22 +17,32 @@ constexpr std::string_view kUtf8Declaration =
 constexpr std::string_view kHeaderRest = "<TITLE>Sorted URLs</TITLE>\n</HEAD>\n<BODY>\n\n";
 constexpr std::string_view kFooter = "\n</BODY>\n</HTML>";
 
+// Said for every page that cannot be made, whatever stood in its way.
+[[noreturn]] void fail_making_output() { fail({"Error making output"}); }
+
 [[noreturn]] void fail_page_exists(const char* page_name) {
     fail({"\nError output file ", page_name, " already exists!\n"});
 }
 
+// What the output argument names in its folder: the page's name without its suffix.
+std::string_view named_in_folder(const char* page_name) {
+    std::string_view last = last_part(page_name);
+    return last.substr(0, last.size() - kPageSuffix.size());
+}
+
 // Nothing is written when the name is already taken, however big the page would be. An
-// output argument that is empty, or names a folder ("pages/"), leaves the page a name of
-// its suffix alone: a hidden file that nobody meant.
+// output argument that names a folder, as "", "pages/", "." and ".." do, would leave the
+// page a name that begins with a dot: a hidden file that nobody meant.
 void check_page_name(const char* page_name) {
-    if (last_part(page_name) == kPageSuffix) fail({"Error making output"});
+    const std::string_view named = named_in_folder(page_name);
+    if (named.empty() || named == "." || named == "..") fail_making_output();
     switch (look_up_page_name(page_name)) {
         case PageName::free:
             return;
         case PageName::taken:
             fail_page_exists(page_name);
         case PageName::unusable:
-            fail({"Error making output"});
+            fail_making_output();
     }
 }
 
@@ -44,7 +54,7 @@ void check_page_name(const char* page_name) {
 void write_page(const Listings& listings, const char* page_name, const TwoThreadSizes& sizes) {
     check_page_name(page_name);
     std::unique_ptr<PageFile> file = PageFile::create(page_name);
-    if (file == nullptr) fail({"Error making output"});
+    if (file == nullptr) fail_making_output();
 
     char buffer[4096];  // for the header and the footer: the entries go out in large blocks
     TextOutput page(*file, buffer);
@@ -62,7 +72,7 @@ void write_page(const Listings& listings, const char* page_name, const TwoThread
         case Published::name_taken:
             fail_page_exists(page_name);
         case Published::failed:
-            fail({"Error making output"});
+            fail_making_output();
         case Published::unwritten:
             fail({"Error writing output file ", page_name, " !\n"});
     }

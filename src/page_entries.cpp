@@ -6,9 +6,7 @@
 #include <mutex>
 #include <span>
 #include <string_view>
-#include <thread>
 
-#include "messages.h"
 #include "second_thread.h"
 #include "system/large_memory.h"
 
@@ -126,14 +124,13 @@ void write_blocks(TextOutput& page, const Listings& listings, std::size_t block_
 // no thread can be had, this one writes every block.
 void write_entries(TextOutput& page, const Listings& listings, std::size_t block_entries) {
     LargeArray<char> buffers(2 * kBufferSize);  // in huge pages: one fault, not hundreds
-    if (buffers.empty()) fail_out_of_memory();
     const std::span<char> own(buffers.get(), kBufferSize),
         other(buffers.get() + kBufferSize, kBufferSize);
     Turns turns;
     if (listings.items.size() > block_entries) {
-        std::jthread helper = start_second_thread(
+        SecondThread helper(
             [&] { write_blocks(page, listings, block_entries, 1, 2, turns, other); });
-        if (helper.joinable()) return write_blocks(page, listings, block_entries, 0, 2, turns, own);
+        if (helper.started()) return write_blocks(page, listings, block_entries, 0, 2, turns, own);
     }
     write_blocks(page, listings, block_entries, 0, 1, turns, own);
 }

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "system/threads.h"
 
 // The sizes from which each step that can share its work with a second thread does so:
 // below them, starting a thread costs more than it saves. The program takes these; tests
@@ -20,23 +20,41 @@ struct TwoThreadSizes {
     std::size_t page_block = 4096;
 };
 
-// Starts work on a thread of its own; returns a thread that is not joinable where none can
-// be started, and the caller then does the work itself. The thread is joined when it goes,
-// on every path.
+// Work on a thread of its own, started where the SecondThread is made and joined where it
+// goes, on every path. Where the system cannot start a thread, none runs, and the caller
+// does the work itself; a run that is short of memory goes on so, on one thread.
 template <class Work>
-std::jthread start_second_thread(Work&& work) {
-    try {
-        return std::jthread(std::forward<Work>(work));
-    } catch (const std::system_error&) {
-        return std::jthread();
+class SecondThread final : private ThreadWork {
+public:
+    explicit SecondThread(Work work) : work_(std::move(work)) {
+        started_ = start_thread(*this, kStackBytes, handle_);
     }
-}
+    ~SecondThread() {
+        if (started_) join_thread(handle_);
+    }
+    SecondThread(const SecondThread&) = delete;
+    SecondThread& operator=(const SecondThread&) = delete;
+
+    // Whether the work runs on the second thread.
+    bool started() const { return started_; }
+
+private:
+    // Enough for every step's work, whose stack does not grow with its input; the
+    // platform's default, often 8 MiB, would take memory that the run may lack.
+    static constexpr std::size_t kStackBytes = std::size_t{256} << 10;
+
+    void run() noexcept override { work_(); }
+
+    Work work_;
+    ThreadHandle handle_;
+    bool started_ = false;
+};
 
 // Runs first here and second on a second thread at the same time, and returns once both
 // are done; where no thread can be started, runs them one after the other here.
 template <class First, class Second>
 void run_both(First&& first, Second&& second) {
-    std::jthread helper = start_second_thread([&] { second(); });
+    SecondThread helper([&] { second(); });
     first();
-    if (!helper.joinable()) second();
+    if (!helper.started()) second();
 }

@@ -20,13 +20,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "listings.h"
-#include "messages.h"
 #include "second_thread.h"
 #include "system/large_memory.h"
 #include "title_key.h"
@@ -210,30 +208,30 @@ void sort_listings(Listings& listings, const TwoThreadSizes& sizes) {
     const std::size_t count = listings.items.size();
     if (count < 2) return;
     LargeArray<ListingItem> scratch(kScratchItems), second_scratch(kScratchItems);
-    if (scratch.empty() || second_scratch.empty()) fail_out_of_memory();
     PartStarts groups;
     split_by_key_byte(items, count, 0, groups);
 
     // Groups are sorted by whichever thread is free; the second thread, started and joined
     // here, shares nothing with this one but the counter of groups taken: each sorts its
-    // groups' part of the array alone, with scratch memory of its own.
+    // groups' part of the array alone, with scratch memory of its own. Memory that runs out
+    // on either is reported here, once both are done.
     std::atomic<unsigned> next_group = 0;
-    std::exception_ptr failures[2];
-    auto sort_with = [&](ListingItem* own_scratch, std::exception_ptr& failure) {
+    bool ran_out[2] = {false, false};
+    auto sort_with = [&](ListingItem* own_scratch, bool& out_of_memory) {
         return [&, own_scratch] {
             try {
                 sort_groups(listings, items, groups, next_group, own_scratch);
             } catch (const std::bad_alloc&) {
-                failure = std::current_exception();
+                out_of_memory = true;
             }
         };
     };
-    auto first = sort_with(scratch.get(), failures[0]);
-    auto second = sort_with(second_scratch.get(), failures[1]);
+    auto first = sort_with(scratch.get(), ran_out[0]);
+    auto second = sort_with(second_scratch.get(), ran_out[1]);
     if (count >= sizes.sort_listings) {
         run_both(first, second);
     } else {
         first();
     }
-    if (failures[0] || failures[1]) fail_out_of_memory();
+    if (ran_out[0] || ran_out[1]) throw std::bad_alloc();
 }

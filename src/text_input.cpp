@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
-#include <thread>
 
 #include "byte_masks.h"
 #include "second_thread.h"
@@ -34,13 +33,19 @@ std::unique_ptr<TextInput> TextInput::adopt(std::FILE* file, const char* path,
 
 TextInput::~TextInput() { std::fclose(file_); }
 
+// The whole file's room is taken at once, where it can be had. Where it cannot, the block
+// grows as the reading goes, on this thread alone, so that what does fit is read and
+// looked at before memory runs out: a line too long there is still found.
 void TextInput::load(const Take& take, std::size_t read_ahead_from) {
     const std::size_t expected = input_size_hint(file_);
     // One byte to spare, so that the read that finds the end finds it without a new block.
-    text_.bytes_.reserve(std::max(expected + 1, kFirstBlock));
+    const bool whole_file_held = text_.bytes_.try_reserve(std::max(expected + 1, kFirstBlock));
+    if (!whole_file_held) text_.bytes_.reserve(kFirstBlock);
     read_start();
     std::size_t taken = ruled_;
-    if (expected >= read_ahead_from && !ended_ && !failed_) load_on_two_threads(take, taken);
+    if (whole_file_held && expected >= read_ahead_from && !ended_ && !failed_) {
+        load_on_two_threads(take, taken);
+    }
     load_on_one_thread(take, taken);
     text_.size_ = ruled_ - text_.start_;
     facts_ = find_facts();
@@ -128,7 +133,7 @@ void TextInput::load_on_two_threads(const Take& take, std::size_t& taken) {
     std::size_t published = ruled_, handed_on = ruled_;
     bool published_nul = false, reading = true, stop = false;
     const std::size_t capacity = text_.bytes_.capacity();
-    std::jthread reader = start_second_thread([&] {
+    SecondThread reader([&] {
         for (bool more = true; more;) {
             {
                 std::unique_lock lock(mutex);
@@ -149,7 +154,7 @@ void TextInput::load_on_two_threads(const Take& take, std::size_t& taken) {
         reading = false;
         changed.notify_all();
     });
-    if (!reader.joinable()) return;  // this thread reads it all
+    if (!reader.started()) return;  // this thread reads it all
     try {
         for (;;) {
             std::unique_lock lock(mutex);
@@ -177,9 +182,8 @@ void TextInput::load_on_two_threads(const Take& take, std::size_t& taken) {
 void TextInput::load_on_one_thread(const Take& take, std::size_t& taken) {
     for (;;) {
         if (!ended_ && !failed_) {
-            LargeVector<char>& bytes = text_.bytes_;
-            if (raw_end_ == bytes.capacity()) bytes.reserve(2 * bytes.capacity());
-            read_some(bytes.capacity());
+            if (raw_end_ == text_.bytes_.capacity()) grow();
+            read_some(text_.bytes_.capacity());
         }
         // Data that a Ctrl-Z has ended does not need what a failed read did not bring.
         if (failed_ && std::memchr(text_.bytes_.data() + ruled_, kCtrlZ, raw_end_ - ruled_)) {
@@ -191,6 +195,12 @@ void TextInput::load_on_one_thread(const Take& take, std::size_t& taken) {
         if (ended_) return;
         if (failed_) throw InputError{InputError::unreadable};
     }
+}
+
+// Doubles the block, or where that cannot be had, makes room for one more read.
+void TextInput::grow() {
+    LargeVector<char>& bytes = text_.bytes_;
+    if (!bytes.try_reserve(2 * bytes.capacity())) bytes.reserve(bytes.capacity() + read_size_);
 }
 
 TextArrived TextInput::arrived(std::size_t from, std::size_t to, bool at_end,

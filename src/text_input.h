@@ -86,6 +86,7 @@ private:
     using Take = std::function<void(const TextArrived&)>;
     void read_start();
     std::size_t read_some(std::size_t limit);
+    void grow();
     void apply_rules(bool at_end);
     void drop_carriage_returns();
     void load_on_two_threads(const Take& take, std::size_t& taken);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -30,14 +31,27 @@ const std::string kHeader = "<HTML>\n<HEAD>\n<TITLE>Sorted URLs</TITLE>\n</HEAD>
 const std::string kFooter = "\n</BODY>\n</HTML>";
 // What stands in the run's folder before it starts.
 struct Entry {
-    enum Kind { file, folder, link, unreadable_file, large_listing_file, made_file } kind;
+    enum Kind {
+        file,
+        folder,
+        link,
+        unreadable_file,
+        large_listing_file,
+        made_file,
+        sparse_file
+    } kind;
     std::string name;
-    std::string content;              // a file's bytes, or a link's target
+    std::string content;              // a file's bytes (a sparse file's first), or a link's target
     std::string (*make)() = nullptr;  // a made file's bytes, made only when its row runs
+    std::uint64_t size = 0;           // a sparse file's size: zeros after its first bytes
 };
 
 Entry file(std::string name, std::string bytes) { return {Entry::file, name, bytes}; }
 Entry list(std::string bytes) { return file("list.txt", bytes); }
+// A listing file of size bytes that takes no room on the disk beyond its first bytes.
+Entry sparse_list(std::string first_bytes, std::uint64_t size) {
+    return {Entry::sparse_file, "list.txt", first_bytes, nullptr, size};
+}
 
 enum class Platforms { both, posix_only, windows_only };
 
@@ -72,6 +86,10 @@ void make_entry(const TempDir& dir, const Entry& entry) {
             break;
         case Entry::made_file:
             dir.write(entry.name, entry.make());
+            break;
+        case Entry::sparse_file:
+            dir.write(entry.name, entry.content);
+            fs::resize_file(path, entry.size);
             break;
         case Entry::folder:
             fs::create_directory(path);
@@ -281,6 +299,27 @@ std::vector<Case> cases() {
          "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating pages/.html .\n"
          "Error making output",
          {}},
+        {"an output name of . makes no hidden page",
+         {list("A\na\n*\n")},
+         {"list.txt", "."},
+         1,
+         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating ..html .\n"
+         "Error making output",
+         {}},
+        {"an output name of .. in a folder makes no hidden page",
+         {list("A\na\n*\n"), {Entry::folder, "pages", ""}},
+         {"list.txt", "pages/.."},
+         1,
+         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating pages/...html .\n"
+         "Error making output",
+         {}},
+        {"an output name that begins with a dot is kept",
+         {list("A\na\n*\n")},
+         {"list.txt", ".links"},
+         0,
+         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating .links.html .\nDone.\n",
+         page("<A HREF=\"a\">A</A><DT>\n"),
+         ".links.html"},
         {"an output name of a folder with a backslash makes no hidden page in it",
          {list("A\na\n*\n"), {Entry::folder, "pages", ""}},
          {"list.txt", "pages\\"},
@@ -376,6 +415,26 @@ std::vector<Case> cases() {
          "sorted.html",
          {.address_space = 128 << 20},
          Platforms::posix_only},
+        {"a file of zeros far larger than memory is refused at its first line",
+         {sparse_list("", std::uint64_t{64} << 30)},
+         {"list.txt", "sorted"},
+         1,
+         "Reading in list.txt.\nLine 1 of input file list.txt is longer than 10000 "
+         "characters!\n",
+         {},
+         "sorted.html",
+         {},
+         Platforms::posix_only},
+        {"a line too long is found in what fits in memory",
+         {sparse_list("A\na\n" + line_of(10001) + "\n", 200 << 20)},
+         {"list.txt", "sorted"},
+         1,
+         "Reading in list.txt.\nLine 3 of input file list.txt is longer than 10000 "
+         "characters!\n",
+         {},
+         "sorted.html",
+         {.address_space = 150 << 20},
+         Platforms::posix_only},
         {"memory runs out",
          {{Entry::large_listing_file, "list.txt", ""}},
          {"list.txt", "sorted"},
@@ -462,8 +521,8 @@ TEST_P(EndToEnd, Run) {
         GTEST_SKIP() << "Windows has no limits on file size and memory to set for one process";
     }
     if (kOnWindows && run.platforms == Platforms::posix_only) {
-        GTEST_SKIP() << "the row needs a symbolic link, which needs a privilege on Windows, or "
-                        "a POSIX device";
+        GTEST_SKIP() << "the row needs a symbolic link, which needs a privilege on Windows, a "
+                        "POSIX device, or a sparse file";
     }
     if (!kOnWindows && run.platforms == Platforms::windows_only) {
         GTEST_SKIP() << "device names and backslashes are ordinary in POSIX file names";
@@ -480,6 +539,44 @@ TEST_P(EndToEnd, Run) {
     EXPECT_EQ(result.error_output, crlf(kBanner + run.messages));
     EXPECT_EQ(result.standard_output, "");
     EXPECT_EQ(snapshot(dir.path()), expected_files);
+}
+
+// Under a limit on its memory, a run makes the page or says that memory ran out, leaving
+// nothing behind; and a run that makes it under one limit makes it under every larger one,
+// whether its steps could start their second threads or not. The limits step through the
+// sizes where the run first succeeds, and where its threads first start.
+TEST(MemoryLimit, SuccessNeverComesAndGoes) {
+#ifdef BRINDLE_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limits allow";
+#endif
+    if (kOnWindows) GTEST_SKIP() << "Windows has no limit on memory to set for one process";
+    TempDir dir;
+    dir.write("list.txt", many_listings(100000));  // about 5.8 MB
+    ASSERT_EQ(run_program(BRINDLE_PATH, dir.path(), {"list.txt", "free"}).status, 0);
+    const std::optional<std::string> page = dir.read("free.html");
+    fs::remove(dir.path() / "free.html");
+    const auto only_the_list = snapshot(dir.path());
+
+    std::uint64_t first_success = 0;
+    for (std::uint64_t limit = 12 << 20; limit <= 36 << 20; limit += 256 << 10) {
+        SCOPED_TRACE("limit of " + std::to_string(limit >> 10) + " KiB");
+        RunResult result =
+            run_program(BRINDLE_PATH, dir.path(), {"list.txt", "sorted"}, {.address_space = limit});
+        if (result.status == 0) {
+            EXPECT_EQ(result.error_output, crlf(kBanner + kSuccess));
+            EXPECT_TRUE(dir.read("sorted.html") == page) << "the pages differ";
+            fs::remove(dir.path() / "sorted.html");
+            if (first_success == 0) first_success = limit;
+            continue;
+        }
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.error_output.ends_with("Ran out of memory.")) << result.error_output;
+        EXPECT_EQ(snapshot(dir.path()), only_the_list);
+        EXPECT_EQ(first_success, 0u)
+            << "failed after a success under " << (first_success >> 10) << " KiB";
+    }
+    EXPECT_GT(first_success, std::uint64_t{12} << 20) << "the smallest limit let the run succeed";
+    EXPECT_NE(first_success, 0u) << "no limit let the run succeed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, testing::ValuesIn(cases()),

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "line_text.h"
 #include "listings_from.h"
+#include "messages.h"
 #include "temp_dir.h"
 #include "title_key.h"
 
@@ -122,7 +125,14 @@ TEST(ReadListings, KeepsEveryListingOfALargeFile) {
     EXPECT_TRUE(fields_of(listings_from(bytes)) == expected);
 }
 
-TEST(ReadListingsDeathTest, EndsTheRunOnALineThatIsTooLong) {
+// What a run that fails says on standard error.
+std::string failure_said(const std::function<void()>& run) {
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(run(), RunFailed);
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(ReadListings, EndsTheRunOnALineThatIsTooLong) {
     const std::string too_long(kMaxLineLength + 1, 'x');
     std::string listings;
     for (int i = 0; i < 500; ++i) listings += "T\r\na\r\n\r\nd\n";  // 4 lines each
@@ -140,11 +150,13 @@ TEST(ReadListingsDeathTest, EndsTheRunOnALineThatIsTooLong) {
          "^Line 2 of input file .*list.txt is longer than 10000 characters!\r\n$"},
     };
     for (const auto& c : cases) {
-        EXPECT_EXIT(listings_from(c.bytes, 1000, kReadAhead), testing::ExitedWithCode(1),
-                    c.message);
+        EXPECT_TRUE(std::regex_match(
+            failure_said([&] { listings_from(c.bytes, 1000, kReadAhead); }), std::regex(c.message)))
+            << c.message;
     }
-    EXPECT_EXIT(listings_from(cases[1].bytes, 1000, kOneThread), testing::ExitedWithCode(1),
-                cases[1].message);
+    EXPECT_TRUE(
+        std::regex_match(failure_said([&] { listings_from(cases[1].bytes, 1000, kOneThread); }),
+                         std::regex(cases[1].message)));
 }
 
 }  // namespace

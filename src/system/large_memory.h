@@ -19,20 +19,19 @@ void* resize_large(void* block, std::size_t size, std::size_t new_size);
 // Gives back a block that allocate_large returned, with the size it was asked for.
 void release_large(void* block, std::size_t size);
 
-// An array of count Items in large memory, given back when it goes; empty when there was
-// no memory for it.
+// An array of count Items in large memory, given back when it goes. Making it throws
+// std::bad_alloc when memory runs out.
 template <class Item>
 class LargeArray {
 public:
     explicit LargeArray(std::size_t count)
-        : count_(count), items_(static_cast<Item*>(allocate_large(count * sizeof(Item)))) {}
-    ~LargeArray() {
-        if (items_ != nullptr) release_large(items_, count_ * sizeof(Item));
+        : count_(count), items_(static_cast<Item*>(allocate_large(count * sizeof(Item)))) {
+        if (items_ == nullptr) throw std::bad_alloc();
     }
+    ~LargeArray() { release_large(items_, count_ * sizeof(Item)); }
     LargeArray(const LargeArray&) = delete;
     LargeArray& operator=(const LargeArray&) = delete;
 
-    bool empty() const { return items_ == nullptr; }
     Item* get() const { return items_; }
     Item& operator[](std::size_t i) const { return items_[i]; }
 
@@ -62,15 +61,21 @@ public:
         return *this;
     }
 
-    // Room for capacity Items in all, of which those beyond size() are not yet set.
-    void reserve(std::size_t capacity) {
-        if (capacity <= capacity_) return;
+    // Room for capacity Items in all, of which those beyond size() are not yet set; false,
+    // and the room as it was, when memory runs out.
+    bool try_reserve(std::size_t capacity) {
+        if (capacity <= capacity_) return true;
         void* grown = items_ == nullptr
                           ? allocate_large(capacity * sizeof(Item))
                           : resize_large(items_, capacity_ * sizeof(Item), capacity * sizeof(Item));
-        if (grown == nullptr) throw std::bad_alloc();
+        if (grown == nullptr) return false;
         items_ = static_cast<Item*>(grown);
         capacity_ = capacity;
+        return true;
+    }
+    // The same, throwing std::bad_alloc when memory runs out.
+    void reserve(std::size_t capacity) {
+        if (!try_reserve(capacity)) throw std::bad_alloc();
     }
     void push_back(const Item& item) {
         if (size_ == capacity_) reserve(capacity_ < 1024 ? 1024 : 2 * capacity_);

@@ -95,12 +95,21 @@ void remove_pending_file_on_signals() {
 
 class NamedPageFile final : public PageFile {
 public:
-    NamedPageFile(int fd, std::string path, std::string page_name)
-        : fd_(fd), path_(std::move(path)), page_name_(std::move(page_name)) {}
+    explicit NamedPageFile(std::string page_name) : page_name_(std::move(page_name)) {}
+
+    // Takes on the file just made at path; needs no memory, so that nothing can come
+    // between the file's making and its removal by the destructor or a signal.
+    void adopt(int fd, std::string&& path) noexcept {
+        fd_ = fd;
+        path_ = std::move(path);
+        std::memcpy(pending_path, path_.c_str(), path_.size() + 1);
+        pending = 1;
+        remove_pending_file_on_signals();
+    }
 
     ~NamedPageFile() override {
         if (fd_ >= 0) close(fd_);
-        if (published_) return;
+        if (published_ || path_.empty()) return;
         SignalsHeld held;
         unlink(path_.c_str());
         pending = 0;
@@ -140,7 +149,7 @@ private:
         return Published::published;
     }
 
-    int fd_;
+    int fd_ = -1;
     std::string path_;
     std::string page_name_;
     bool published_ = false;
@@ -148,7 +157,8 @@ private:
 
 class NamelessPageFile final : public PageFile {
 public:
-    NamelessPageFile(int fd, std::string page_name) : fd_(fd), page_name_(std::move(page_name)) {}
+    explicit NamelessPageFile(std::string page_name) : page_name_(std::move(page_name)) {}
+    void adopt(int fd) noexcept { fd_ = fd; }
     ~NamelessPageFile() override {
         if (fd_ >= 0) close(fd_);
     }
@@ -177,7 +187,7 @@ public:
     static std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 private:
-    int fd_;
+    int fd_ = -1;
     std::string page_name_;
 };
 
@@ -200,34 +210,34 @@ PageName look_up_page_name(const char* page_name) {
     return errno == ENOENT ? PageName::free : PageName::unusable;
 }
 
+// Each page file is made before the file it writes in, and takes it on at once: whatever
+// is thrown after, the file goes with it.
 std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
+    auto file = std::make_unique<NamelessPageFile>(page_name);
     int fd = open(folder_of(page_name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
         // EISDIR: a kernel that knows no O_TMPFILE.
         if (errno == EOPNOTSUPP || errno == EISDIR) return create_named(page_name);
         return nullptr;
     }
-    if (!reachable_through_proc(fd)) {
-        close(fd);
-        return create_named(page_name);
-    }
-    return std::make_unique<NamelessPageFile>(fd, page_name);
+    file->adopt(fd);
+    if (!reachable_through_proc(fd)) return create_named(page_name);
+    return file;
 }
 
 std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
+    auto file = std::make_unique<NamedPageFile>(page_name);
     std::mt19937 random(std::random_device{}());
-    SignalsHeld held;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = temporary_name(
             page_name, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", random);
         if (path.size() >= sizeof pending_path) return nullptr;
+        SignalsHeld held;
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return nullptr;
-        std::memcpy(pending_path, path.c_str(), path.size() + 1);
-        pending = 1;
-        remove_pending_file_on_signals();
-        return std::make_unique<NamedPageFile>(fd, std::move(path), page_name);
+        file->adopt(fd, std::move(path));
+        return file;
     }
     return nullptr;
 }

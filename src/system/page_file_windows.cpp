@@ -43,8 +43,18 @@ BOOL WINAPI remove_pending_file(DWORD) {
 
 class TemporaryPageFile final : public PageFile {
 public:
-    TemporaryPageFile(HANDLE handle, std::wstring path, std::wstring page_name)
-        : handle_(handle), path_(std::move(path)), page_name_(std::move(page_name)) {}
+    explicit TemporaryPageFile(std::wstring page_name) : page_name_(std::move(page_name)) {}
+
+    // Takes on the file just made at path; needs no memory, so that nothing can come
+    // between the file's making and its removal by the destructor or Ctrl-C.
+    void adopt(HANDLE handle, std::wstring&& path) noexcept {
+        handle_ = handle;
+        path_ = std::move(path);
+        std::copy(path_.begin(), path_.end(), pending_path);
+        pending_path[path_.size()] = L'\0';
+        InterlockedExchange(&pending, 1);
+        SetConsoleCtrlHandler(remove_pending_file, TRUE);
+    }
 
     ~TemporaryPageFile() override {
         if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -89,7 +99,7 @@ public:
     }
 
 private:
-    HANDLE handle_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::wstring path_;
     std::wstring page_name_;
     bool published_ = false;
@@ -117,7 +127,10 @@ std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
     return create_named(page_name);
 }
 
+// The page file is made before the file it writes in, and takes it on at once: whatever
+// is thrown after, the file goes with it.
 std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
+    auto file = std::make_unique<TemporaryPageFile>(to_utf16(page_name));
     std::mt19937 random(static_cast<unsigned>(GetTickCount64() ^ GetCurrentProcessId()));
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Letters of one case: Windows' names do not tell the cases apart.
@@ -130,11 +143,8 @@ std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
                                     CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
         if (handle == INVALID_HANDLE_VALUE) return nullptr;
-        std::copy(path.begin(), path.end(), pending_path);
-        pending_path[path.size()] = L'\0';
-        InterlockedExchange(&pending, 1);
-        SetConsoleCtrlHandler(remove_pending_file, TRUE);
-        return std::make_unique<TemporaryPageFile>(handle, std::move(path), to_utf16(page_name));
+        file->adopt(handle, std::move(path));
+        return file;
     }
     return nullptr;
 }

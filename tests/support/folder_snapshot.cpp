@@ -7,6 +7,9 @@
 
 namespace fs = std::filesystem;
 
+// A file larger than this, as a sparse file of gigabytes, is known by its size alone.
+constexpr std::uintmax_t kLargestRead = std::uintmax_t{64} << 20;
+
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -15,6 +18,8 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
             entries[name] = "link:" + utf8_name(fs::read_symlink(entry.path()));
         } else if (entry.is_directory()) {
             entries[name] = "folder";
+        } else if (entry.file_size() > kLargestRead) {
+            entries[name] = "large file:" + std::to_string(entry.file_size());
         } else {
             std::ifstream in(entry.path(), std::ios::binary);
             entries[name] = "file:" + std::string(std::istreambuf_iterator<char>(in), {});

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-// Every entry below folder, as "kind:content" (a file's bytes, a link's target), so that
-// any change shows.
+// Every entry below folder, as "kind:content" (a file's bytes, a link's target, a very large
+// file's size), so that any change shows.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& folder);
 
 // A listing file of count listings, "Title N", "https://example.org/N", "A description N".
