@@ -35,6 +35,18 @@ Entry entry_of(const Listings& listings, const ListingItem& item) {
 
 constexpr std::string_view kOpening = "<A HREF=\"", kAfterAddress = "\">", kAfterTitle = "</A>",
                            kEnd = "<DT>\r\n";
+// What an entry adds to its fields' text, and the largest entry there can be.
+constexpr std::size_t kMarkup =
+    kOpening.size() + kAfterAddress.size() + kAfterTitle.size() + 1 + kEnd.size();
+constexpr std::size_t kLargestEntry = 3 * kMaxLineLength + kMarkup;
+
+// The size of each writing thread's buffer: kBufferSize, or for a small page, what the
+// whole page's entries can take, as each field is text of its own listing's lines. Fresh
+// memory is dear, and a small page needs little.
+std::size_t buffer_size(const Listings& listings) {
+    const std::size_t whole_page = listings.text.size() + listings.items.size() * kMarkup;
+    return std::min(kBufferSize, std::max(kLargestEntry, whole_page));
+}
 
 std::size_t size_of(const Entry& entry) {
     return kOpening.size() + entry.address.size() + kAfterAddress.size() + entry.title.size() +
@@ -123,9 +135,9 @@ void write_blocks(TextOutput& page, const Listings& listings, std::size_t block_
 // faster from the core that wrote them than from another one. For a single block, or where
 // no thread can be had, this one writes every block.
 void write_entries(TextOutput& page, const Listings& listings, std::size_t block_entries) {
-    LargeArray<char> buffers(2 * kBufferSize);  // in huge pages: one fault, not hundreds
-    const std::span<char> own(buffers.get(), kBufferSize),
-        other(buffers.get() + kBufferSize, kBufferSize);
+    const std::size_t size = buffer_size(listings);
+    LargeArray<char> buffers(2 * size);  // in huge pages: one fault, not hundreds
+    const std::span<char> own(buffers.get(), size), other(buffers.get() + size, size);
     Turns turns;
     if (listings.items.size() > block_entries) {
         SecondThread helper(

@@ -207,7 +207,9 @@ void sort_listings(Listings& listings, const TwoThreadSizes& sizes) {
     ListingItem* const items = listings.items.data();
     const std::size_t count = listings.items.size();
     if (count < 2) return;
-    LargeArray<ListingItem> scratch(kScratchItems), second_scratch(kScratchItems);
+    // A run that the radix sort takes holds at most kScratchItems items, and at most all.
+    const std::size_t scratch_items = std::min(count, kScratchItems);
+    LargeArray<ListingItem> scratch(scratch_items), second_scratch(scratch_items);
     PartStarts groups;
     split_by_key_byte(items, count, 0, groups);
 
