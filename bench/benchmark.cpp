@@ -5,7 +5,7 @@
 // whose words are a third beyond ASCII, the time merely to touch as much fresh memory as
 // brindle's peak (which any program that holds the listings pays, and cat does not), and
 // brindle's time straight after another program freed a lot of memory, which this kind of
-// machine makes slower.
+// machine makes slower, and its time in each step, from the moments its messages arrive.
 //
 //   benchmark [N [RUNS]]     N listings (default 1000000), medians of RUNS runs (default 5)
 //   benchmark --large [K]    one file of K copies (default 40) of the file of N listings
@@ -88,6 +88,57 @@ double touch_memory(std::size_t bytes) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Brindle's time in each of its steps, from the moments its messages arrive on a pipe:
+// reading ("Reading in" to "Read in file."), sorting ("Sorting links." to "Generating"),
+// and writing ("Generating" to "Done.").
+struct Steps {
+    double reading = 0, sorting = 0, writing = 0;
+};
+
+Steps time_steps(const std::string& input, const std::string& page) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) throw std::runtime_error("no pipe");
+    pid_t child = fork();
+    if (child == 0) {
+        int null = open("/dev/null", O_RDWR);
+        if (null < 0) _exit(126);
+        dup2(null, 0), dup2(null, 1), dup2(pipe_ends[1], 2);
+        close(pipe_ends[0]), close(pipe_ends[1]);
+        execl(BRINDLE_PATH, BRINDLE_PATH, input.c_str(), page.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    std::vector<std::pair<std::string, double>> lines;  // each line, and when it began to arrive
+    std::string line;
+    const auto start = std::chrono::steady_clock::now();
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (ssize_t i = 0; i < got; ++i) {
+            if (line.empty()) lines.push_back({"", now});
+            if (buffer[i] == '\n') {
+                lines.back().first = line;
+                line.clear();
+            } else {
+                line += buffer[i];
+            }
+        }
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || status != 0) {
+        throw std::runtime_error("brindle failed");
+    }
+    const auto when = [&](const std::string& opening) {
+        for (const auto& [text, time] : lines)
+            if (text.starts_with(opening)) return time;
+        throw std::runtime_error("brindle did not say " + opening);
+    };
+    return {when("Read in file.") - when("Reading in"), when("Generating") - when("Sorting links."),
+            when("Done.") - when("Generating")};
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -109,6 +160,7 @@ void free_much_memory() { touch_memory(std::size_t{2} << 30); }
 struct Result {
     double input_bytes = 0, cat = 0, dd = 0, pipeline = 0, brindle = 0, brindle_after_free = 0;
     double peak_bytes = 0, memory_floor = 0;
+    Steps steps;  // medians of each
 };
 
 // Times every program on the listing file input, in turns; the pipeline, dd and the
@@ -119,6 +171,7 @@ Result measure(const fs::path& folder, const std::string& input, int runs, bool 
     Result result;
     result.input_bytes = static_cast<double>(fs::file_size(input));
     std::vector<double> cat, dd, pipeline, brindle, after_free, peaks, memory_floor;
+    std::vector<double> reading, sorting, writing;
     auto run_brindle = [&] {
         fs::remove(page + ".html");
         return run_ok({BRINDLE_PATH, input, page}, "/dev/null");
@@ -141,6 +194,11 @@ Result measure(const fs::path& folder, const std::string& input, int runs, bool 
             pipeline.push_back(run_ok({"/bin/sh", "-c", kPipeline, input}, fresh(copy)).seconds);
             memory_floor.push_back(touch_memory(static_cast<std::size_t>(measure.peak_bytes)));
         }
+        fs::remove(page + ".html");
+        const Steps steps = time_steps(input, page);
+        reading.push_back(steps.reading);
+        sorting.push_back(steps.sorting);
+        writing.push_back(steps.writing);
         free_much_memory();
         after_free.push_back(run_brindle().seconds);
     }
@@ -149,6 +207,7 @@ Result measure(const fs::path& folder, const std::string& input, int runs, bool 
     result.brindle = median(brindle);
     result.peak_bytes = median(peaks);
     result.brindle_after_free = median(after_free);
+    result.steps = {median(reading), median(sorting), median(writing)};
     if (everything) {
         result.dd = median(dd);
         result.pipeline = median(pipeline);
@@ -172,6 +231,8 @@ void report_file(const char* name, std::size_t count, const Result& result) {
         "after a free       %.3f s  (brindle straight after another program freed "
         "2 GiB; %.2f x cat)\n",
         result.brindle_after_free, result.brindle_after_free / result.cat);
+    std::printf("steps              reading %.3f s, sorting %.3f s, writing %.3f s\n",
+                result.steps.reading, result.steps.sorting, result.steps.writing);
 }
 
 int benchmark(const fs::path& folder, std::size_t count, int runs) {
