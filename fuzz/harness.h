@@ -1,5 +1,5 @@
-// What the fuzz target links in place of the program's messages and memory: messages are
-// kept to be compared, and every block is as large as asked for.
+// What the fuzz target links in place of the program's messages: they are kept, to be
+// compared. (Its large blocks come from malloc, so that the sanitizers see their ends.)
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include "page_entries.h"
 #include "page_text.h"
 #include "system/page_file.h"
+#include "system/page_names.h"
 
 namespace {
 

@@ -8,15 +8,7 @@
 #include <span>
 #include <string_view>
 
-// Where a TextOutput's bytes go.
-class ByteSink {
-public:
-    // Writes all of data; false when that failed.
-    virtual bool put(std::span<const char> data) = 0;
-
-protected:
-    ~ByteSink() = default;
-};
+#include "system/byte_sink.h"
 
 // A stdio stream as a ByteSink; each put is flushed at once.
 class StdioSink final : public ByteSink {

@@ -8,6 +8,7 @@
 #include "folder_snapshot.h"
 #include "hidden_file.h"
 #include "platform.h"
+#include "system/page_names.h"
 #include "temp_dir.h"
 
 namespace {
@@ -17,8 +18,11 @@ struct Way {
     const char* name;
     Create create;
 };
-// The nameless file where the file system has one, and the named way it falls back to.
-const Way kWays[] = {{"nameless", PageFile::create}, {"named", PageFile::create_named}};
+// The way this platform takes: on Linux a nameless file; on Windows, and in the portable
+// POSIX build, which CI builds and tests too, a file with a temporary name. (On Linux the
+// named way is taken, as users meet it, where /proc is hidden or on a FAT file system:
+// whole_page_test.cpp.)
+const Way kWays[] = {{"this platform's way", PageFile::create}};
 
 std::unique_ptr<PageFile> written(const Way& way, const std::string& page_name) {
     std::unique_ptr<PageFile> file = way.create(page_name.c_str());

@@ -145,6 +145,10 @@ std::map<std::string, std::string> stopped_run(const fs::path& page_folder, cons
 }
 
 TEST(WholePage, StoppedRunLeavesTheFolderAsItWas) {
+#ifdef BRINDLE_PORTABLE_POSIX
+    GTEST_SKIP() << "the portable build's page file has a name, which SIGKILL leaves, as on a "
+                    "file system without nameless files (the next test)";
+#endif
     for (const Stop& stop : kStops) {
         SCOPED_TRACE(stop.name);
         TempDir dir;
@@ -252,6 +256,9 @@ int page_close_number(const std::string& trace) {
 }
 
 TEST(WholePage, PageWhoseCloseFailsIsTakenAway) {
+#ifdef BRINDLE_PORTABLE_POSIX
+    GTEST_SKIP() << "the portable build closes the page's file before it names it";
+#endif
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace to make a close fail";
     TempDir dir;
     dir.write("list.txt", "B\nb\n2\nA\na\n*\n");

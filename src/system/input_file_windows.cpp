@@ -44,10 +44,3 @@ std::size_t input_size_hint(std::FILE* file) {
     if (fd < 0 || _fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return 0;
     return static_cast<std::size_t>(status.st_size);
 }
-
-// ReadFile at an offset moves the handle's position, which the stream's own reads share.
-bool read_input_at(std::FILE*, std::size_t, char*, std::size_t) { return false; }
-
-bool seek_input(std::FILE* file, std::size_t offset) {
-    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-}

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "page_text.h"
+#include "byte_sink.h"
 
 // What stands at a page name before the page is made.
 enum class PageName {
@@ -18,10 +18,6 @@ enum class PageName {
 
 // Looks at what stands at page_name, without following a link there.
 PageName look_up_page_name(const char* page_name);
-
-// The last part of a path: what follows its last folder separator, '/' (and on Windows
-// '\\' and a drive's colon).
-std::string_view last_part(std::string_view path);
 
 enum class Published {
     published,   // the page stands at its name

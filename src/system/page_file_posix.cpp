@@ -1,8 +1,9 @@
-// The page's file on POSIX systems. The page is written into a file without a name
-// (O_TMPFILE), which vanishes with the process whatever ends it, and is then linked to
-// its name; link never replaces. Where the file system has no nameless files, or /proc
-// is missing, a temporary file with a name of its own takes its place, and signals that
-// end the run remove it.
+// The page's file on any POSIX system: written under a temporary name of its own beside
+// the page, then given the page's name by a link, which never replaces, and unlinked.
+// Signals that end the run remove the temporary file. Where a platform has better ways
+// (page_file_linux.cpp), it offers them through the hooks in page_file_posix.h.
+#include "page_file_posix.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -15,10 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "page_file.h"
-#include "temporary_name.h"
-
-namespace {
+#include "page_names.h"
 
 std::string folder_of(const std::string& name) {
     std::size_t slash = name.rfind('/');
@@ -26,7 +24,6 @@ std::string folder_of(const std::string& name) {
     return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-// Removes name where it still holds the file written, and nothing that stands there since.
 void remove_if_ours(const std::string& name, const struct stat& written) {
     struct stat standing {};
     if (lstat(name.c_str(), &standing) == 0 && standing.st_dev == written.st_dev &&
@@ -44,6 +41,8 @@ bool write_all(int fd, std::span<const char> data) {
     }
     return true;
 }
+
+namespace {
 
 // ---- The temporary file of the named way, removed by a signal that ends the run.
 
@@ -122,13 +121,17 @@ public:
     // Never rename(): it would replace whatever stands at the page's name.
     Published publish() override {
         SignalsHeld held;
-        if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, page_name_.c_str(), RENAME_NOREPLACE) ==
-            0) {
-            return done();
+        switch (move_without_replacing(path_.c_str(), page_name_.c_str())) {
+            case Moved::moved:
+                return done();
+            case Moved::name_taken:
+                return Published::name_taken;
+            case Moved::failed:
+                return Published::failed;
+            case Moved::unsupported:
+                break;
         }
-        if (errno == EEXIST) return Published::name_taken;
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return Published::failed;
-        // No rename that refuses to replace on this file system: a second link does the same.
+        // No move that refuses to replace here: a second link does the same.
         struct stat written {};
         if (lstat(path_.c_str(), &written) != 0) return Published::failed;
         if (link(path_.c_str(), page_name_.c_str()) != 0) {
@@ -155,54 +158,7 @@ private:
     bool published_ = false;
 };
 
-class NamelessPageFile final : public PageFile {
-public:
-    explicit NamelessPageFile(std::string page_name) : page_name_(std::move(page_name)) {}
-    void adopt(int fd) noexcept { fd_ = fd; }
-    ~NamelessPageFile() override {
-        if (fd_ >= 0) close(fd_);
-    }
-
-    bool put(std::span<const char> data) override { return write_all(fd_, data); }
-
-    // The file must stay open until it has its name.
-    bool finish() override { return true; }
-
-    // Linking through /proc needs no privilege; linkat's AT_EMPTY_PATH would. Only then
-    // can the file be closed, and a network file system may report a failed write there.
-    Published publish() override {
-        struct stat written {};
-        if (fstat(fd_, &written) != 0) return Published::failed;
-        if (linkat(AT_FDCWD, proc_path(fd_).c_str(), AT_FDCWD, page_name_.c_str(),
-                   AT_SYMLINK_FOLLOW) != 0) {
-            return errno == EEXIST ? Published::name_taken : Published::failed;
-        }
-        if (close(std::exchange(fd_, -1)) != 0) {
-            remove_if_ours(page_name_, written);
-            return Published::unwritten;
-        }
-        return Published::published;
-    }
-
-    static std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-private:
-    int fd_ = -1;
-    std::string page_name_;
-};
-
-// Where /proc is not mounted, a nameless file could never be given a name.
-bool reachable_through_proc(int fd) {
-    struct stat direct {
-    }, through_proc{};
-    return fstat(fd, &direct) == 0 &&
-           stat(NamelessPageFile::proc_path(fd).c_str(), &through_proc) == 0 &&
-           direct.st_dev == through_proc.st_dev && direct.st_ino == through_proc.st_ino;
-}
-
 }  // namespace
-
-std::string_view last_part(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
 PageName look_up_page_name(const char* page_name) {
     struct stat status {};
@@ -210,22 +166,9 @@ PageName look_up_page_name(const char* page_name) {
     return errno == ENOENT ? PageName::free : PageName::unusable;
 }
 
-// Each page file is made before the file it writes in, and takes it on at once: whatever
+// The page file is made before the file it writes in, and takes it on at once: whatever
 // is thrown after, the file goes with it.
-std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
-    auto file = std::make_unique<NamelessPageFile>(page_name);
-    int fd = open(folder_of(page_name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        // EISDIR: a kernel that knows no O_TMPFILE.
-        if (errno == EOPNOTSUPP || errno == EISDIR) return create_named(page_name);
-        return nullptr;
-    }
-    file->adopt(fd);
-    if (!reachable_through_proc(fd)) return create_named(page_name);
-    return file;
-}
-
-std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
+std::unique_ptr<PageFile> create_named_page_file(const char* page_name) {
     auto file = std::make_unique<NamedPageFile>(page_name);
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -240,4 +183,10 @@ std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
         return file;
     }
     return nullptr;
+}
+
+std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
+    Nameless nameless = create_nameless_page_file(page_name);
+    if (nameless.unsupported) return create_named_page_file(page_name);
+    return std::move(nameless.file);
 }

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "page_file.h"
-#include "temporary_name.h"
+#include "page_names.h"
 #include "windows_text.h"
 
 namespace {
@@ -106,12 +106,6 @@ private:
 };
 
 }  // namespace
-
-std::string_view last_part(std::string_view path) {
-    std::size_t separator = path.find_last_of("/\\");
-    if (separator != std::string_view::npos) return path.substr(separator + 1);
-    return path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
-}
 
 PageName look_up_page_name(const char* page_name) {
     if (names_a_device(page_name)) return PageName::taken;

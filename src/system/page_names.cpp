@@ -1,6 +1,5 @@
-#include "temporary_name.h"
-
-#include "page_file.h"
+// The temporary name of the page's file, the same on every platform.
+#include "page_names.h"
 
 std::string temporary_name(std::string_view page_name, std::string_view letters,
                            std::mt19937& random) {

@@ -1,4 +1,6 @@
-// Large pages on Windows need a privilege that users lack: plain memory, the portable way.
+// Large blocks from malloc, each as large as asked for: the portable way, taken where the
+// system gives no huge pages to users (Windows, a POSIX system without Linux's calls), and
+// by the fuzz target, so that the sanitizers see where every block ends.
 #include <cstdlib>
 
 #include "large_memory.h"
