@@ -1,3 +1,4 @@
+// Listing files of any size, the same bytes every time, for the benchmark.
 #include "listing_generator.h"
 
 #include <cstdint>

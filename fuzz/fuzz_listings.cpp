@@ -49,9 +49,11 @@ constexpr std::size_t kNever = std::string_view::npos;
 // Every step shares its work with a second thread, however small the input: the file is
 // read ahead, the sort takes two threads, and the page is written in blocks of three
 // entries, every other one by the second thread.
-constexpr TwoThreadSizes kTwoThreads = {.read_ahead_bytes = 0, .sort_listings = 2, .page_block = 3};
-constexpr TwoThreadSizes kOneThread = {
-    .read_ahead_bytes = kNever, .sort_listings = kNever, .page_block = kNever};
+constexpr TwoThreadSizes kTwoThreads = {
+    .read_ahead_from_bytes = 0, .two_sorters_from_listings = 2, .page_block_entries = 3};
+constexpr TwoThreadSizes kOneThread = {.read_ahead_from_bytes = kNever,
+                                       .two_sorters_from_listings = kNever,
+                                       .page_block_entries = kNever};
 
 void check(bool holds, const char* what) {
     if (holds) return;

@@ -1,3 +1,5 @@
+// Reading the listings: where each one is in the text, found as the text arrives, and its
+// fields read again when the page needs them; and the order of two titles.
 #include "listings.h"
 
 #include <bit>
@@ -130,7 +132,7 @@ Listings read_listings(std::unique_ptr<TextInput> input, const TwoThreadSizes& s
     try {
         ListingIndex index(listings.items);
         input->load([&](const TextArrived& arrived) { index.add(arrived); },
-                    sizes.read_ahead_bytes);
+                    sizes.read_ahead_from_bytes);
     } catch (const LineTooLong& too_long) {
         fail({"Line ", Decimal(too_long.line_number).text(), " of input file ", input->path(),
               " is longer than 10000 characters!\n"});

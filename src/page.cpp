@@ -1,3 +1,5 @@
+// The page: its name checked, its header, entries and footer written into a file of its
+// own, and that file given the page's name.
 #include "page.h"
 
 #include <memory>
@@ -62,7 +64,7 @@ void write_page(const Listings& listings, const char* page_name, const TwoThread
     page.write(kHeaderOpening);
     if (listings.facts.utf8) page.write(kUtf8Declaration);
     page.write(kHeaderRest);
-    write_entries(page, listings, sizes.page_block);
+    write_entries(page, listings, sizes.page_block_entries);
     page.write(kFooter);
     bool written = page.flush() && file->finish();
     Published published = written ? file->publish() : Published::unwritten;

@@ -1,3 +1,4 @@
+// The page's entries, written in blocks, by two threads where there are many.
 #include "page_entries.h"
 
 #include <algorithm>

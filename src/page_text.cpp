@@ -1,3 +1,4 @@
+// Text out as the page and the messages need it: every line feed as CR LF.
 #include "page_text.h"
 
 void TextOutput::write(std::string_view text) {

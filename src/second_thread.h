@@ -12,12 +12,12 @@
 struct TwoThreadSizes {
     // Reading ahead: a file of this many bytes is read on a second thread while this one
     // finds the listings in what has arrived.
-    std::size_t read_ahead_bytes = std::size_t{4} << 20;
+    std::size_t read_ahead_from_bytes = std::size_t{4} << 20;
     // Sorting: this many listings are sorted by two threads, a group of titles at a time.
-    std::size_t sort_listings = 1024;
+    std::size_t two_sorters_from_listings = 1024;
     // Writing: the page's entries go in blocks of this many; two threads write a page of
     // more than one block, every other block each.
-    std::size_t page_block = 4096;
+    std::size_t page_block_entries = 4096;
 };
 
 // Work on a thread of its own, started where the SecondThread is made and joined where it

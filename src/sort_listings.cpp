@@ -60,19 +60,19 @@ void insertion_sort(ListingItem* items, std::size_t count, Before before) {
 void radix_sort(ListingItem* items, std::size_t count, ListingItem* scratch) {
     std::array<std::array<std::size_t, 256>, kKeyBytes> counts{};
     for (std::size_t i = 0; i < count; ++i) {
-        for (unsigned b = 0; b < kKeyBytes; ++b) ++counts[b][(items[i].key >> (8 * b)) & 0xff];
+        for (unsigned index = 0; index < kKeyBytes; ++index)
+            ++counts[index][key_byte(items[i].key, index)];
     }
     ListingItem *from = items, *to = scratch;
-    for (unsigned b = 0; b < kKeyBytes; ++b) {
-        if (counts[b][(from[0].key >> (8 * b)) & 0xff] == count) continue;  // all alike
+    for (unsigned index = kKeyBytes; index-- > 0;) {
+        if (counts[index][key_byte(from[0].key, index)] == count) continue;  // all alike
         std::array<std::size_t, 256> next;  // where the next item of each byte value goes
         std::size_t start = 0;
         for (unsigned value = 0; value < 256; ++value) {
             next[value] = start;
-            start += counts[b][value];
+            start += counts[index][value];
         }
-        for (std::size_t i = 0; i < count; ++i)
-            to[next[(from[i].key >> (8 * b)) & 0xff]++] = from[i];
+        for (std::size_t i = 0; i < count; ++i) to[next[key_byte(from[i].key, index)]++] = from[i];
         std::swap(from, to);
     }
     if (from != items) std::copy(from, from + count, items);
@@ -230,7 +230,7 @@ void sort_listings(Listings& listings, const TwoThreadSizes& sizes) {
     };
     auto first = sort_with(scratch.get(), ran_out[0]);
     auto second = sort_with(second_scratch.get(), ran_out[1]);
-    if (count >= sizes.sort_listings) {
+    if (count >= sizes.two_sorters_from_listings) {
         run_both(first, second);
     } else {
         first();

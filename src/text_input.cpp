@@ -1,3 +1,5 @@
+// Loading the listing file: its bytes read into one block, the whole-file rules applied
+// as they arrive, on a second thread for a large file.
 #include "text_input.h"
 
 #include <algorithm>

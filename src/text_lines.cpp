@@ -1,3 +1,4 @@
+// Reading the text's lines one at a time, as the listing format cuts them.
 #include "text_lines.h"
 
 #include <cstring>

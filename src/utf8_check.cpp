@@ -1,3 +1,5 @@
+// How much of the text is well-formed UTF-8: 64 bytes at a time with AVX2 or SSSE3, or a
+// byte at a time.
 #include "utf8_check.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The bits of a block of 64 bytes: set for exactly the bytes looked for.
 #include "byte_masks.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Reading listings: the format's rules, at every read size, on one thread and two.
 #include "listings.h"
 
 #include <gtest/gtest.h>
@@ -73,15 +74,16 @@ std::vector<Case> format_cases() {
 }
 
 const std::size_t kReadSizes[] = {1, 7, 64, 4096, TextInput::kDefaultReadSize};
-const TwoThreadSizes kReadAhead = {.read_ahead_bytes = 0};
-const TwoThreadSizes kOneThread = {.read_ahead_bytes = std::numeric_limits<std::size_t>::max()};
+const TwoThreadSizes kReadAhead = {.read_ahead_from_bytes = 0};
+const TwoThreadSizes kOneThread = {.read_ahead_from_bytes =
+                                       std::numeric_limits<std::size_t>::max()};
 
 TEST(ReadListings, FollowsTheListingFormat) {
     for (const Case& c : format_cases()) {
         for (std::size_t read_size : kReadSizes) {
             for (const TwoThreadSizes& sizes : {kReadAhead, kOneThread}) {
                 SCOPED_TRACE(c.name + ", read size " + std::to_string(read_size) +
-                             (sizes.read_ahead_bytes == 0 ? ", read ahead" : ""));
+                             (sizes.read_ahead_from_bytes == 0 ? ", read ahead" : ""));
                 Listings listings = listings_from(c.bytes, read_size, sizes);
                 ASSERT_EQ(fields_of(listings), c.listings);
                 for (const ListingItem& item : listings.items) {

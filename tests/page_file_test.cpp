@@ -1,3 +1,5 @@
+// The page's file: out of sight until published, never replacing, gone unless published;
+// and the names it is asked for.
 #include "system/page_file.h"
 
 #include <gtest/gtest.h>

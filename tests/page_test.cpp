@@ -1,3 +1,4 @@
+// Writing the page: its bytes, entry by entry, and the hand-over between its two threads.
 #include "page.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,8 @@ TEST(WritePage, TwoThreadsHandEachOtherEveryBlockInTurn) {
     Watchdog watchdog(std::chrono::seconds(180), "the page's two writing threads hang");
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(written_page(listings, {.page_block = 1}) == kHeader + entries + kFooter);
+        ASSERT_TRUE(written_page(listings, {.page_block_entries = 1}) ==
+                    kHeader + entries + kFooter);
     }
 }
 

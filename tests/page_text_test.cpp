@@ -1,3 +1,4 @@
+// Writing text: line feeds as CR LF, and a failed write remembered.
 #include "page_text.h"
 
 #include <gtest/gtest.h>

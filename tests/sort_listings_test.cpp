@@ -1,3 +1,5 @@
+// The order of two titles, and of the listings: as a stable sort by compare_titles
+// gives it, on one thread and two.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,8 +45,9 @@ TEST(CompareTitles, FoldsOnlyAsciiLettersAndComparesUnsignedBytes) {
 }
 
 // Every step on two threads, however few the listings; and on one.
-const TwoThreadSizes kTwoThreads = {.sort_listings = 2};
-const TwoThreadSizes kOneThread = {.sort_listings = std::numeric_limits<std::size_t>::max()};
+const TwoThreadSizes kTwoThreads = {.two_sorters_from_listings = 2};
+const TwoThreadSizes kOneThread = {.two_sorters_from_listings =
+                                       std::numeric_limits<std::size_t>::max()};
 
 // Sorts listings of these titles, each with an address that tells them apart, its file
 // position; returns those in the order sorted.

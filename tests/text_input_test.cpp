@@ -1,3 +1,5 @@
+// Loading the listing file: the whole-file rules, on one thread and two, what the text is
+// found to hold, and reading that stops once what arrived is refused.
 #include "text_input.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Reading lines as the listing format cuts them.
 #include "text_lines.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The UTF-8 check: its counts by RFC 3629, and the fast check agreeing with the count of
+// each byte.
 #include "utf8_check.h"
 
 #include <gtest/gtest.h>

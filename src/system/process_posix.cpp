@@ -1,3 +1,5 @@
+// The process on POSIX systems: its arguments are UTF-8 already, and a file-size limit
+// fails a write instead of ending the run.
 #include <signal.h>
 
 #include "process.h"

@@ -1,3 +1,4 @@
+// Converting names between the program's UTF-8 and Windows' UTF-16.
 #include "windows_text.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// What a folder holds, for comparing before and after a run.
 #include "folder_snapshot.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Listings for unit tests, read from bytes as the program reads a listing file.
 #include "listings_from.h"
 
 #include "line_text.h"

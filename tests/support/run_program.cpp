@@ -1,3 +1,4 @@
+// Running a built program to its end: the same on every platform.
 #include "run_program.h"
 
 RunResult run_program(const std::string& program, const std::filesystem::path& folder,

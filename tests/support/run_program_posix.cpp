@@ -1,3 +1,4 @@
+// Starting a built program on POSIX systems, with limits, in a folder of the test's choosing.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// A scratch folder for each test, and UTF-8 paths on every platform.
 #include "temp_dir.h"
 
 #include <chrono>
