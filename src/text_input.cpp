@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 #include "byte_masks.h"
+#include "read_ahead.h"
 #include "second_thread.h"
 #include "system/input_file.h"
 
@@ -122,60 +121,38 @@ void TextInput::drop_carriage_returns() {
 }
 
 // The file is read on a second thread, started and joined here, while this one hands on
-// what has arrived. The two share the block read into, which does not move: the second
-// thread reads into it beyond what it has published, and applies the rules there, and this
-// one hands on only what was published. The second thread keeps at most one read ahead of
-// what this one has handed on, so that a file found wrong early is not read much further.
-// (What it has read but not published, at most a block, it keeps reading past.)
+// what has arrived. The two share the block read into, which does not move, and a
+// ReadAhead, through which alone they tell each other how far they are: the second thread
+// reads into the block beyond what it has published, and applies the rules there, and
+// this one hands on only what was published. The second thread keeps at most one read
+// ahead of what this one has handed on, so that a file found wrong early is not read much
+// further. (What it has read but not published, at most a block, it keeps reading past.)
 // It stops where the block is full, which only a file that grew while read fills; this
 // thread reads the rest.
 void TextInput::load_on_two_threads(const Take& take, std::size_t& taken) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t published = ruled_, handed_on = ruled_;
-    bool published_nul = false, reading = true, stop = false;
+    ReadAhead read_ahead(ruled_, 2 * read_size_);
     const std::size_t capacity = text_.bytes_.capacity();
     SecondThread reader([&] {
-        for (bool more = true; more;) {
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || published - handed_on < 2 * read_size_; });
-                if (stop) break;
-            }
+        for (bool more = true; more && read_ahead.may_read();) {
             read_some(capacity);
             apply_rules(ended_);
             // After the rules: a Ctrl-Z among these bytes ends the data as the file's end does.
             more = !ended_ && !failed_ && raw_end_ < capacity;
-            std::lock_guard lock(mutex);
-            published = ruled_;
-            published_nul = nul_;
-            reading = more;
-            changed.notify_all();
+            read_ahead.publish(ruled_, nul_, more);
         }
-        std::lock_guard lock(mutex);
-        reading = false;
-        changed.notify_all();
     });
     if (!reader.started()) return;  // this thread reads it all
     try {
-        for (;;) {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return published > taken || !reading; });
-            const std::size_t upto = published;
-            const bool nul = published_nul, last = !reading;
-            handed_on = upto;
-            lock.unlock();
-            changed.notify_all();
-            if (upto > taken) take(arrived(taken, upto, false, nul));
-            taken = upto;
-            if (last) break;
+        for (bool last = false; !last;) {
+            const ReadAhead::Published published = read_ahead.take(taken);
+            if (published.upto > taken) {
+                take(arrived(taken, published.upto, false, published.may_hold_nul));
+            }
+            taken = published.upto;
+            last = published.last;
         }
     } catch (...) {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
+        read_ahead.stop();
         throw;
     }
 }
