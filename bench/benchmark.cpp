@@ -10,6 +10,8 @@
 //   benchmark [N [RUNS]]     N listings (default 1000000), medians of RUNS runs (default 5)
 //   benchmark --large [K]    one file of K copies (default 40) of the file of N listings
 //   benchmark --wrong        a file of 2 GB without a line feed, and /dev/zero
+//   benchmark --against B [RUNS]
+//                            this brindle against the program B, in turns (default 21 runs)
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -326,6 +328,30 @@ int benchmark_wrong(const fs::path& folder) {
 
 }  // namespace
 
+// This build's brindle against another, A against B, in turns on the same files: the way
+// each optimisation earns its place (build the program without it, then compare).
+int benchmark_against(const fs::path& folder, const std::string& other, int runs) {
+    const std::string page = (folder / "page").string();
+    std::printf("this brindle against %s, medians of %d interleaved runs\n", other.c_str(), runs);
+    for (Words words : {Words::ascii, Words::utf8}) {
+        const std::string input = (folder / "listings.txt").string();
+        generate_listings(input, 1000000, words);
+        std::vector<double> ours, theirs;
+        for (int i = 0; i < runs; ++i) {
+            for (const std::string& program : {std::string(BRINDLE_PATH), other}) {
+                fs::remove(page + ".html");
+                const double seconds = run_ok({program, input, page}, "/dev/null").seconds;
+                (program == other ? theirs : ours).push_back(seconds);
+            }
+        }
+        const double a = median(ours), b = median(theirs);
+        std::printf("%-6s 1M listings: this %.3f s, other %.3f s, this / other %.3f\n",
+                    words == Words::ascii ? "ASCII" : "UTF-8", a, b, a / b);
+    }
+    fs::remove(page + ".html");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     std::string pattern = (fs::temp_directory_path() / "brindle-bench-XXXXXX").string();
@@ -335,6 +361,8 @@ int main(int argc, char** argv) {
     try {
         if (mode == "--large") {
             status = benchmark_large(folder, 1000000, argc > 2 ? std::stoi(argv[2]) : 40);
+        } else if (mode == "--against" && argc > 2) {
+            status = benchmark_against(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 21);
         } else if (mode == "--wrong") {
             status = benchmark_wrong(folder);
         } else {

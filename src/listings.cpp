@@ -46,21 +46,20 @@ public:
         if (arrived.at_end) return end_text(arrived);
         // A line that runs on past what has arrived may already be too long; a CR at its
         // end may yet stand before a line feed.
-        std::size_t open = searched_ - line_start_;
-        if (open > 0 && arrived.text[searched_ - 1] == '\r') --open;
-        if (open > kMaxLineLength) throw LineTooLong{lines_ + 1};
+        const std::size_t open = searched_ - line_start_;
+        if (characters_of(arrived.text + line_start_, open, true) > kMaxLineLength) {
+            throw LineTooLong{lines_ + 1};
+        }
     }
 
 private:
-    // Ends the lines whose line feeds are the bits of the block at searched_.
+    // Ends the lines whose line feeds are the bits of the block at searched_. Where the
+    // cutter leaves a line feed to a line of its own, after a full line, that line is
+    // empty, and is skipped here as every empty line is.
     void end_lines(const TextArrived& arrived, std::uint64_t line_feeds) {
         for (; line_feeds != 0; line_feeds &= line_feeds - 1) {
             const std::size_t line_feed = searched_ + std::countr_zero(line_feeds);
-            std::size_t characters = line_feed - line_start_;
-            if (characters > 0 && arrived.text[line_feed - 1] == '\r') --characters;
-            // A line of kMaxLineLength characters stands without its line feed, which is
-            // then read alone, as an empty line.
-            take_line(arrived, characters, characters < kMaxLineLength);
+            take_line(arrived, line_feed - line_start_, true);
             ++lines_;
             line_start_ = line_feed + 1;
         }
@@ -77,27 +76,18 @@ private:
         if (line_start_ < arrived.to) take_line(arrived, arrived.to - line_start_, false);
     }
 
-    // A line from line_start_ of so many characters; empty lines are skipped.
-    void take_line(const TextArrived& arrived, std::size_t characters, bool line_feed) {
-        if (characters > kMaxLineLength) throw LineTooLong{lines_ + 1};
-        if (characters == 0) return;
-        if (field_ == 0) take_title(arrived, characters, line_feed);
-        field_ = field_ == 2 ? 0 : field_ + 1;
-    }
-
-    // A title whose text is empty, as where a NUL begins it, drops its listing.
-    void take_title(const TextArrived& arrived, std::size_t characters, bool line_feed) {
-        const char* const start = arrived.text + line_start_;
-        std::size_t kept = characters;
-        if (arrived.may_hold_nul) {
-            if (const void* nul = std::memchr(start, '\0', characters)) {
-                kept = static_cast<const char*>(nul) - start;
-                line_feed = false;
-            }
+    // The line from line_start_ whose line feed, or the text's end, stands so many bytes
+    // on; empty lines are skipped, and a title whose text is empty, as where a NUL begins
+    // it, drops its listing.
+    void take_line(const TextArrived& arrived, std::size_t to_line_feed, bool has_line_feed) {
+        const CutLine cut = cut_line(arrived.text + line_start_, to_line_feed, has_line_feed,
+                                     field_ == 0 && arrived.may_hold_nul);
+        if (cut.too_long) throw LineTooLong{lines_ + 1};
+        if (cut.characters == 0) return;
+        if (field_ == 0 && cut.line.length > 0) {
+            items_.push_back(ListingItem::of(key_at(cut.line, 0), line_start_, cut.line));
         }
-        if (kept == 0) return;
-        const Line title{start, static_cast<std::uint32_t>(kept), line_feed};
-        items_.push_back(ListingItem::of(key_at(title, 0), line_start_, title));
+        field_ = field_ == 2 ? 0 : field_ + 1;
     }
 
     LargeVector<ListingItem>& items_;
@@ -159,19 +149,17 @@ bool fields_nearby(const Listings& listings, const Line& title, Listing& listing
         return false;
     }
     std::uint64_t bits[2] = {line_feed_bits(from), line_feed_bits(from + kBlockBytes)};
-    std::size_t line_start = (bits[0] & 1) ? 1 : 2;  // after the title's LF or CR LF
+    std::size_t line_start = after_line_end(title) - from;
     bits[0] &= ~std::uint64_t{0} << line_start;
     Line* const fields[2] = {&listing.address, &listing.description};
     int next_field = 0;
     for (std::size_t half = 0; half < 2; ++half) {
         for (; bits[half] != 0; bits[half] &= bits[half] - 1) {
             const std::size_t line_feed = half * kBlockBytes + std::countr_zero(bits[half]);
-            std::size_t characters = line_feed - line_start;
-            if (characters > 0 && from[line_feed - 1] == '\r') --characters;
-            const std::size_t start = line_start;
+            const CutLine cut = cut_line(from + line_start, line_feed - line_start, true, false);
             line_start = line_feed + 1;
-            if (characters == 0) continue;  // an empty line, skipped as read_field skips it
-            *fields[next_field] = {from + start, static_cast<std::uint32_t>(characters), true};
+            if (cut.characters == 0) continue;  // an empty line, skipped as read_field skips it
+            *fields[next_field] = cut.line;
             if (++next_field == 2) return true;
         }
     }
@@ -183,9 +171,9 @@ Listing listing_of(const Listings& listings, const ListingItem& item) {
     Listing listing;
     listing.title = item.title_in(text.begin());
     if (listing.title.line_feed && fields_nearby(listings, listing.title, listing)) return listing;
-    const char* next = listing.title.start + listing.title.length;
+    const char* next;
     if (listing.title.line_feed) {
-        next += 1 + (*next == '\r');  // the title is its line's whole text
+        next = after_line_end(listing.title);  // the title is its line's whole text
     } else {
         // A NUL cut the title, or its line stands without its line feed: the line is read
         // again, as the title was.

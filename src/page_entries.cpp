@@ -2,6 +2,7 @@
 #include "page_entries.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -34,8 +35,16 @@ Entry entry_of(const Listings& listings, const ListingItem& item) {
             cut(listing.description, shift_out), !listing.description.text().starts_with('*')};
 }
 
-constexpr std::string_view kOpening = "<A HREF=\"", kAfterAddress = "\">", kAfterTitle = "</A>",
-                           kEnd = "<DT>\r\n";
+constexpr std::string_view kOpening = "<A HREF=\"", kAfterAddress = "\">", kAfterTitle = "</A>";
+// "<DT>" and the page's line end, as one piece.
+constexpr auto kEndBytes = [] {
+    constexpr std::string_view kDefinitionTerm = "<DT>";
+    std::array<char, kDefinitionTerm.size() + kLineEnd.size()> bytes{};
+    std::copy(kDefinitionTerm.begin(), kDefinitionTerm.end(), bytes.begin());
+    std::copy(kLineEnd.begin(), kLineEnd.end(), bytes.begin() + kDefinitionTerm.size());
+    return bytes;
+}();
+constexpr std::string_view kEnd(kEndBytes.data(), kEndBytes.size());
 // What an entry adds to its fields' text, and the largest entry there can be.
 constexpr std::size_t kMarkup =
     kOpening.size() + kAfterAddress.size() + kAfterTitle.size() + 1 + kEnd.size();

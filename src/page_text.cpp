@@ -10,7 +10,7 @@ void TextOutput::write(std::string_view text) {
         }
         std::size_t before = static_cast<const char*>(newline) - text.data();
         put(text.data(), before);
-        put("\r\n", 2);
+        put(kLineEnd.data(), kLineEnd.size());
         text.remove_prefix(before + 1);
     }
 }

@@ -10,6 +10,9 @@
 
 #include "system/byte_sink.h"
 
+// How every line of the page and of the messages ends, whatever the platform.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 // A stdio stream as a ByteSink; each put is flushed at once.
 class StdioSink final : public ByteSink {
 public:

@@ -9,35 +9,16 @@ LineRead TextLines::read_line(Line& line) {
         return LineRead::end_of_data;
     }
     const char* const start = next_;
-    const char* const newline = find_line_feed(start);
-    const bool crlf = newline != nullptr && newline != start && newline[-1] == '\r';
-    const std::size_t characters = (newline != nullptr ? newline : end_) - start - crlf;
-    if (characters > kMaxLineLength) return LineRead::too_long;
-    bool line_feed = false;
-    if (characters == kMaxLineLength) {
-        // A full line stands without its line feed, which the next read finds alone; as
-        // with fgets, the end of the data is noticed by that read, too.
-        next_ = start + characters;
-    } else if (newline != nullptr) {
-        line_feed = true;
-        next_ = newline + 1;
-        ++lines_read_;
-    } else {
-        next_ = end_;
-        at_end_ = true;
-    }
-    std::size_t kept = characters;
-    if (may_hold_nul_) {
-        if (const void* nul = std::memchr(start, '\0', characters)) {
-            kept = static_cast<const char*>(nul) - start;
-            line_feed = false;
-        }
-    }
-    line = {start, static_cast<std::uint32_t>(kept), line_feed};
+    const void* const line_feed = std::memchr(start, '\n', end_ - start);
+    const std::size_t to_end =
+        (line_feed != nullptr ? static_cast<const char*>(line_feed) : end_) - start;
+    const CutLine cut = cut_line(start, to_end, line_feed != nullptr, may_hold_nul_);
+    if (cut.too_long) return LineRead::too_long;
+    next_ = start + cut.next;
+    // A full line leaves its line feed to the next read; as with fgets, the end of the
+    // data is noticed by that read, too.
+    if (cut.next > to_end) ++lines_read_;
+    if (line_feed == nullptr && cut.characters < kMaxLineLength) at_end_ = true;
+    line = cut.line;
     return LineRead::line;
-}
-
-// The first line feed at or after from, or null when none comes before the end of the text.
-const char* TextLines::find_line_feed(const char* from) {
-    return static_cast<const char*>(std::memchr(from, '\n', end_ - from));
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // A line holds at most this many characters; its line feed is kept when it fits.
@@ -19,6 +20,55 @@ struct Line {
 
     std::string_view text() const { return {start, length}; }
 };
+
+// ---- Where a line ends: the one rule, which every reader of lines in the program takes.
+
+// The characters of the line of so many bytes from start: the CR before its line feed is
+// not one of them, where a line feed ends it, or may yet do so.
+inline std::size_t characters_of(const char* start, std::size_t bytes, bool before_line_feed) {
+    return bytes - (before_line_feed && bytes > 0 && start[bytes - 1] == '\r');
+}
+
+// A line as the format cuts it, from where it starts.
+struct CutLine {
+    Line line;               // its text up to a NUL, and whether its line feed ended it
+    std::size_t characters;  // before a NUL cut them: none for an empty line
+    std::size_t next;        // where the next line starts, counted from this one's start
+    bool too_long;           // more than kMaxLineLength characters; the rest is unset
+};
+
+// Cuts the line from start whose line feed stands to_line_feed bytes on, or, where none
+// comes, whose data ends there. A line of more than kMaxLineLength characters is too long;
+// one of exactly kMaxLineLength stands without its line feed, which begins the next line,
+// an empty one; a NUL ends a line's text, and then no line feed ends it. may_hold_nul is
+// false where the text surely holds no NUL.
+inline CutLine cut_line(const char* start, std::size_t to_line_feed, bool has_line_feed,
+                        bool may_hold_nul) {
+    const std::size_t characters = characters_of(start, to_line_feed, has_line_feed);
+    CutLine cut{{start, 0, false}, characters, 0, characters > kMaxLineLength};
+    if (cut.too_long) return cut;
+    const bool full = characters == kMaxLineLength;
+    cut.line.line_feed = has_line_feed && !full;
+    cut.next = full ? characters : to_line_feed + has_line_feed;
+    std::size_t kept = characters;
+    if (may_hold_nul) {
+        if (const void* nul = std::memchr(start, '\0', characters)) {
+            kept = static_cast<const char*>(nul) - start;
+            cut.line.line_feed = false;
+        }
+    }
+    cut.line.length = static_cast<std::uint32_t>(kept);
+    return cut;
+}
+
+// Where the line after line starts, for a line that its line feed ended: past its CR LF or
+// its line feed.
+inline const char* after_line_end(const Line& line) {
+    const char* const end = line.start + line.length;
+    return end + 1 + (*end == '\r');
+}
+
+// ---- Lines one at a time.
 
 enum class LineRead {
     line,         // a line was delivered
@@ -46,8 +96,6 @@ public:
     const char* rest() const { return next_; }
 
 private:
-    const char* find_line_feed(const char* from);
-
     const char* next_;  // the text not read yet, up to end_
     const char* end_;
     bool may_hold_nul_;
