@@ -77,15 +77,20 @@ private:
     }
 
     // The line from line_start_ whose line feed, or the text's end, stands so many bytes
-    // on; empty lines are skipped, and a title whose text is empty, as where a NUL begins
-    // it, drops its listing.
+    // on; empty lines are skipped. Only a title is cut whole: of the other lines, all that
+    // matters here is whether they are empty or too long. A title whose text is empty, as
+    // where a NUL begins it, drops its listing.
     void take_line(const TextArrived& arrived, std::size_t to_line_feed, bool has_line_feed) {
-        const CutLine cut = cut_line(arrived.text + line_start_, to_line_feed, has_line_feed,
-                                     field_ == 0 && arrived.may_hold_nul);
-        if (cut.too_long) throw LineTooLong{lines_ + 1};
-        if (cut.characters == 0) return;
-        if (field_ == 0 && cut.line.length > 0) {
-            items_.push_back(ListingItem::of(key_at(cut.line, 0), line_start_, cut.line));
+        const char* const start = arrived.text + line_start_;
+        const std::size_t characters = characters_of(start, to_line_feed, has_line_feed);
+        if (characters > kMaxLineLength) throw LineTooLong{lines_ + 1};
+        if (characters == 0) return;
+        if (field_ == 0) {
+            const Line title =
+                cut_line(start, to_line_feed, has_line_feed, arrived.may_hold_nul).line;
+            if (title.length > 0) {
+                items_.push_back(ListingItem::of(key_at(title, 0), line_start_, title));
+            }
         }
         field_ = field_ == 2 ? 0 : field_ + 1;
     }
@@ -156,10 +161,12 @@ bool fields_nearby(const Listings& listings, const Line& title, Listing& listing
     for (std::size_t half = 0; half < 2; ++half) {
         for (; bits[half] != 0; bits[half] &= bits[half] - 1) {
             const std::size_t line_feed = half * kBlockBytes + std::countr_zero(bits[half]);
-            const CutLine cut = cut_line(from + line_start, line_feed - line_start, true, false);
+            // Of cut_line's rule, only the CR applies to a line this short in text with no NUL.
+            const std::size_t start = line_start;
+            const std::size_t characters = characters_of(from + start, line_feed - start, true);
             line_start = line_feed + 1;
-            if (cut.characters == 0) continue;  // an empty line, skipped as read_field skips it
-            *fields[next_field] = cut.line;
+            if (characters == 0) continue;  // an empty line, skipped as read_field skips it
+            *fields[next_field] = {from + start, static_cast<std::uint32_t>(characters), true};
             if (++next_field == 2) return true;
         }
     }

@@ -26,7 +26,8 @@ struct Line {
 // The characters of the line of so many bytes from start: the CR before its line feed is
 // not one of them, where a line feed ends it, or may yet do so.
 inline std::size_t characters_of(const char* start, std::size_t bytes, bool before_line_feed) {
-    return bytes - (before_line_feed && bytes > 0 && start[bytes - 1] == '\r');
+    if (before_line_feed && bytes > 0 && start[bytes - 1] == '\r') return bytes - 1;
+    return bytes;
 }
 
 // A line as the format cuts it, from where it starts.
