@@ -109,63 +109,37 @@ constexpr unsigned char kTwoContinuations = 1 << 7;
 constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoContinuations;
 constexpr unsigned char kLarge = kCarry | kTooLarge | kTooLarge1000;
 
+// The three tables, a row for each half-byte value, 0 to F; the formatter keeps them so.
+// clang-format off
 // By the high half of the byte before.
 alignas(16) constexpr unsigned char kByFirstHigh[16] = {
-    kTooLong,
-    kTooLong,
-    kTooLong,
-    kTooLong,
-    kTooLong,
-    kTooLong,
-    kTooLong,
-    kTooLong,  // ASCII
-    kTwoContinuations,
-    kTwoContinuations,
-    kTwoContinuations,
-    kTwoContinuations,
-    kTooShort | kOverlong2,                              // C_
-    kTooShort,                                           // D_
-    kTooShort | kOverlong3 | kSurrogate,                 // E_
-    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4,  // F_
+    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,  // ASCII
+    kTwoContinuations, kTwoContinuations, kTwoContinuations, kTwoContinuations,      // 8_..B_
+    kTooShort | kOverlong2,                                                           // C_
+    kTooShort,                                                                        // D_
+    kTooShort | kOverlong3 | kSurrogate,                                              // E_
+    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4,                               // F_
 };
 // By the low half of the byte before.
 alignas(16) constexpr unsigned char kByFirstLow[16] = {
-    kCarry | kOverlong3 | kOverlong2 | kOverlong4,  // _0
-    kCarry | kOverlong2,                            // _1
-    kCarry,
-    kCarry,              // _2, _3
-    kCarry | kTooLarge,  // _4
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge,               // _5 to _C
-    kLarge | kSurrogate,  // _D
-    kLarge,
-    kLarge,  // _E, _F
+    kCarry | kOverlong3 | kOverlong2 | kOverlong4,                                    // _0
+    kCarry | kOverlong2,                                                              // _1
+    kCarry, kCarry,                                                                   // _2, _3
+    kCarry | kTooLarge,                                                               // _4
+    kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,                   // _5.._C
+    kLarge | kSurrogate,                                                              // _D
+    kLarge, kLarge,                                                                   // _E, _F
 };
 // By the high half of the byte itself.
 alignas(16) constexpr unsigned char kBySecondHigh[16] = {
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,
+    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
     kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 | kOverlong4,  // 8_
     kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge,                   // 9_
     kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,                   // A_
     kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,                   // B_
-    kTooShort,
-    kTooShort,
-    kTooShort,
-    kTooShort,  // C_..F_
+    kTooShort, kTooShort, kTooShort, kTooShort,                                           // C_..F_
 };
+// clang-format on
 // The highest byte in each of the last three places that ends its character there.
 alignas(16) constexpr unsigned char kLastWhole[16] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0xDF, 0xBF};
