@@ -81,7 +81,7 @@ inline ByteBits byte_bits(const char* bytes) {
 #else
     std::uint64_t high = 0;
     for (std::size_t i = 0; i < kBlockBytes; ++i)
-        high |= std::uint64_t{static_cast<unsigned char>(bytes[i]) >> 7} << i;
+        high |= std::uint64_t{static_cast<unsigned char>(bytes[i])} >> 7 << i;
     return {bits_equal_portable(bytes, '\n'),   bits_equal_portable(bytes, '\r'),
             bits_equal_portable(bytes, '\x1a'), bits_equal_portable(bytes, '\0'),
             bits_equal_portable(bytes, '\x0e'), high};
