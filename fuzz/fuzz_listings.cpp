@@ -3,7 +3,8 @@
 //
 // The first byte chooses how the rest, the listing file, is read: bits 0-5 give a read
 // size of 1 to 64 bytes, and bit 6 makes the file fail to read halfway in the second run.
-// Bit 7 names the page as an output argument that ends in a slash would, which is refused.
+// Bit 7 names the page as an output argument that names a folder would, which is refused:
+// one that ends in a slash, or, for a file of an odd number of bytes, one of "..".
 // The first run reads a file in memory 64 times the read size at a time, and never fails;
 // every step that can share its work with a second thread does so, as the program's steps
 // do with large files. The second run reads the read size at a time, every step on one
@@ -322,7 +323,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = text_of(bytes);
     const unsigned long long_line = first_long_line(text);
     const bool folder_named = options & 128;
-    const std::string page_name = page_folder() + (folder_named ? "/.html" : "/page.html");
+    const char* const folder_page = bytes.size() % 2 == 1 ? "/...html" : "/.html";
+    const std::string page_name = page_folder() + (folder_named ? folder_page : "/page.html");
 
     const std::size_t read_size = 1 + (options & 63);
     Outcome whole = convert(file_in_memory(bytes), 64 * read_size, kTwoThreads, page_name);
