@@ -2,7 +2,6 @@
 // and status 1, or, where a step could do without what it asked for, makes the page; it
 // never aborts, and leaves nothing behind.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "expected_messages.h"
 #include "folder_snapshot.h"
+#include "hidden_proc.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -23,12 +23,10 @@ struct Way {
     std::vector<std::string> command;
 };
 
-// The page is written into a file without a name, or, where /proc is hidden, as in a
-// container without it, into a file with a temporary name of its own.
+// The page is written into a file without a name, or, where /proc is hidden, into a file
+// with a temporary name of its own.
 const Way kNameless = {"nameless page file", {"/usr/bin/env"}};
-const Way kNamed = {"named page file",
-                    {"/usr/bin/unshare", "--mount", "/bin/sh", "-c",
-                     "mount -t tmpfs none /proc && exec /usr/bin/env \"$@\"", "hidden-proc"}};
+const Way kNamed = {"named page file", with_proc_hidden({"/usr/bin/env"})};
 
 RunResult run_failing_at(const TempDir& dir, const Way& way, unsigned long allocation) {
     std::vector<std::string> args = way.command;
@@ -84,9 +82,7 @@ TEST(AllocationFailure, EndsTheRunAsPromisedWithANamedPageFile) {
 #ifdef BRINDLE_SANITIZED
     GTEST_SKIP() << "the sanitizers' runtime needs /proc";
 #endif
-    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) {
-        GTEST_SKIP() << "needs root and unshare to hide /proc from one run";
-    }
+    if (const std::string why = why_proc_cannot_be_hidden(); !why.empty()) GTEST_SKIP() << why;
     check_every_allocation_failing(kNamed);
 }
 

@@ -21,6 +21,7 @@
 
 #include "expected_messages.h"
 #include "folder_snapshot.h"
+#include "hidden_proc.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -196,16 +197,12 @@ TEST(WholePage, WithoutProcTheNamedWayMakesThePage) {
 #ifdef BRINDLE_SANITIZED
     GTEST_SKIP() << "the sanitizers' runtime needs /proc";
 #endif
-    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) {
-        GTEST_SKIP() << "needs root and unshare to hide /proc from one run";
-    }
+    if (const std::string why = why_proc_cannot_be_hidden(); !why.empty()) GTEST_SKIP() << why;
     TempDir dir;
     dir.write("list.txt", "B\nb\n2\nA\na\n*\n");
-    // An empty /proc in a mount namespace of the run's own, as in a container without it.
-    const std::string command =
-        std::string("mount -t tmpfs none /proc && exec ") + BRINDLE_PATH + " list.txt sorted";
+    const std::vector<std::string> command = with_proc_hidden({BRINDLE_PATH, "list.txt", "sorted"});
     RunResult result =
-        run_program("/usr/bin/unshare", dir.path(), {"--mount", "/bin/sh", "-c", command});
+        run_program(command.front(), dir.path(), {command.begin() + 1, command.end()});
     if (result.status != 0 && result.error_output.find("Welcome") == std::string::npos) {
         GTEST_SKIP() << "this machine does not let a test hide /proc: " << result.error_output;
     }

@@ -158,16 +158,9 @@ private:
     bool published_ = false;
 };
 
-}  // namespace
-
-PageName look_up_page_name(const char* page_name) {
-    struct stat status {};
-    if (lstat(page_name, &status) == 0) return PageName::taken;
-    return errno == ENOENT ? PageName::free : PageName::unusable;
-}
-
-// The page file is made before the file it writes in, and takes it on at once: whatever
-// is thrown after, the file goes with it.
+// The page's file under a temporary name of its own; nothing when it cannot be made. The
+// page file is made before the file it writes in, and takes it on at once: whatever is
+// thrown after, the file goes with it.
 std::unique_ptr<PageFile> create_named_page_file(const char* page_name) {
     auto file = std::make_unique<NamedPageFile>(page_name);
     std::mt19937 random(std::random_device{}());
@@ -183,6 +176,14 @@ std::unique_ptr<PageFile> create_named_page_file(const char* page_name) {
         return file;
     }
     return nullptr;
+}
+
+}  // namespace
+
+PageName look_up_page_name(const char* page_name) {
+    struct stat status {};
+    if (lstat(page_name, &status) == 0) return PageName::taken;
+    return errno == ENOENT ? PageName::free : PageName::unusable;
 }
 
 std::unique_ptr<PageFile> PageFile::create(const char* page_name) {

@@ -10,12 +10,7 @@
 
 #include "page_file.h"
 
-// ---- Given by the POSIX unit, for any POSIX system.
-
-// The page's file under a temporary name of its own beside the page, given the page's
-// name by a link, which never replaces, and then unlinked. Signals that end the run
-// remove it. Nothing when it cannot be made.
-std::unique_ptr<PageFile> create_named_page_file(const char* page_name);
+// ---- Given by the POSIX unit, for the platform units that build on it.
 
 // The folder a path names a file in: "." for a bare name.
 std::string folder_of(const std::string& name);
