@@ -550,6 +550,10 @@ TEST(MemoryLimit, SuccessNeverComesAndGoes) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limits allow";
 #endif
     if (kOnWindows) GTEST_SKIP() << "Windows has no limit on memory to set for one process";
+    if (kUnderNode) {
+        GTEST_SKIP() << "the web build starts with more memory than the smallest limits, and "
+                        "runs on one thread at every size";
+    }
     TempDir dir;
     dir.write("list.txt", many_listings(100000));  // about 5.8 MB
     ASSERT_EQ(run_program(BRINDLE_PATH, dir.path(), {"list.txt", "free"}).status, 0);

@@ -6,3 +6,10 @@ inline constexpr bool kOnWindows = true;
 #else
 inline constexpr bool kOnWindows = false;
 #endif
+
+// The web build's command, `node brindle.js`, runs the table in place of the program.
+#ifdef BRINDLE_UNDER_NODE
+inline constexpr bool kUnderNode = true;
+#else
+inline constexpr bool kUnderNode = false;
+#endif

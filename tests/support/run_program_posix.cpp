@@ -27,6 +27,9 @@ namespace {
         return rlimit{value, value};
     };
     rlimit file_size = limit(limits.file_size), address_space = limit(limits.address_space);
+    // The web build's command moves this limit from Node to the program's own memory, so
+    // it is set as a soft limit alone.
+    address_space.rlim_max = RLIM_INFINITY;
     // A thread's stack, too, is as large as this limit. Unlimited, a stack would no longer
     // be the size a user's shell gives it: without a limit of its own, it keeps that one.
     rlimit stack = limit(limits.stack);

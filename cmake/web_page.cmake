@@ -1,0 +1,25 @@
+# Puts the page together: index.html with its style, its script and the worker's script,
+# which holds the program, written into it. The worker starts from that text, so that the
+# page needs no file beside it, as a page opened from disk may not load one.
+#   cmake -DSOURCE=web -DWORKER=brindle_worker.js -DPAGE=out/index.html -P web_page.cmake
+file(READ ${SOURCE}/index.html page)
+file(READ ${SOURCE}/page.css style)
+file(READ ${SOURCE}/page.js script)
+file(READ ${WORKER} worker)
+# Scripts within a page end at the first "</script", wherever it stands.
+foreach(part script worker)
+  string(TOLOWER "${${part}}" lower)
+  string(FIND "${lower}" "</script" found)
+  if(NOT found EQUAL -1)
+    message(FATAL_ERROR "The ${part} script holds \"</script\", which would end it early.")
+  endif()
+endforeach()
+foreach(part style script worker)
+  string(TOUPPER "${part}" mark)
+  string(FIND "${page}" "@${mark}@" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "index.html has no @${mark}@ to put the ${part} in.")
+  endif()
+  string(REPLACE "@${mark}@" "${${part}}" page "${page}")
+endforeach()
+file(WRITE ${PAGE} "${page}")
