@@ -12,6 +12,9 @@
 //   benchmark --wrong        a file of 2 GB without a line feed, and /dev/zero
 //   benchmark --against B [RUNS]
 //                            this brindle against the program B, in turns (default 21 runs)
+//   benchmark --web BRINDLE_JS [RUNS]
+//                            node BRINDLE_JS, the web build's command, against this brindle,
+//                            in turns (default 5 runs), Node's start-up timed apart
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -352,6 +355,36 @@ int benchmark_against(const fs::path& folder, const std::string& other, int runs
     return 0;
 }
 
+// The web build's command, node brindle.js, against this build's brindle, in turns on the
+// same files. Node's own start-up, with the WebAssembly made ready, is timed apart: the
+// command run without arguments, which says how to use it and ends.
+int benchmark_web(const fs::path& folder, const std::string& command, int runs) {
+    const std::string page = (folder / "page").string();
+    std::printf("node %s against this brindle, medians of %d interleaved runs\n", command.c_str(),
+                runs);
+    for (Words words : {Words::ascii, Words::utf8}) {
+        const std::string input = (folder / "listings.txt").string();
+        generate_listings(input, 1000000, words);
+        std::vector<double> native, node, start_up;
+        for (int i = 0; i < runs; ++i) {
+            fs::remove(page + ".html");
+            native.push_back(run_ok({BRINDLE_PATH, input, page}, "/dev/null").seconds);
+            fs::remove(page + ".html");
+            node.push_back(run_ok({"/usr/bin/env", "node", command, input, page}, "/dev/null").seconds);
+            start_up.push_back(run({"/usr/bin/env", "node", command}, "/dev/null").seconds);
+        }
+        const double a = median(native), b = median(node), c = median(start_up);
+        const double ratio = (b - c) / a;
+        std::printf("%-6s 1M listings: native %.3f s, node %.3f s, of which start-up %.3f s\n",
+                    words == Words::ascii ? "ASCII" : "UTF-8", a, b, c);
+        std::printf("       (node - start-up) / native %.2f  (target at most 3: %s); "
+                    "node / native %.2f\n",
+                    ratio, verdict(ratio <= 3), b / a);
+    }
+    fs::remove(page + ".html");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     std::string pattern = (fs::temp_directory_path() / "brindle-bench-XXXXXX").string();
@@ -363,6 +396,8 @@ int main(int argc, char** argv) {
             status = benchmark_large(folder, 1000000, argc > 2 ? std::stoi(argv[2]) : 40);
         } else if (mode == "--against" && argc > 2) {
             status = benchmark_against(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 21);
+        } else if (mode == "--web" && argc > 2) {
+            status = benchmark_web(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 5);
         } else if (mode == "--wrong") {
             status = benchmark_wrong(folder);
         } else {

@@ -43,16 +43,16 @@ function forgetPage() {
   pageUrl = null;
 }
 
-// Shows the messages line by line; after a failure, the last is the error that ended it.
+// Shows the messages line by line, each with its own line end; after a failure, the last
+// is the error that ended the run.
 function showMessages(text, failed) {
   messages.replaceChildren();
-  const lines = text.split('\n');
-  if (lines[lines.length - 1] === '') lines.pop();
+  const lines = text.match(/[^\n]*\n|[^\n]+$/g) ?? [];
   let last = lines.length - 1;
-  while (last > 0 && lines[last] === '') last--;
+  while (last > 0 && lines[last].trim() === '') last--;
   lines.forEach((line, index) => {
     const row = document.createElement('span');
-    row.textContent = line + '\n';
+    row.textContent = line;
     if (failed && index === last) row.className = 'error';
     messages.append(row);
   });

@@ -1,0 +1,279 @@
+// The web page in Debian's Chromium, as a user meets it: served from 127.0.0.1 by a small
+// server started here, and opened from disk. What the page saves must be byte for byte the
+// page the native program makes of the same file.
+//
+//   node browser_test.mjs PAGE BRINDLE EXAMPLE UTF8_LISTING [SCREENSHOT]
+//
+// PAGE is the built index.html, BRINDLE the native program. Exits 77 where there is no
+// Chromium to drive.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [pagePath, brindle, examplePath, utf8Path, screenshotPath] = process.argv.slice(2);
+const chromium = '/usr/bin/chromium';
+if (!fs.existsSync(chromium)) {
+  console.log(`${chromium} is missing: the page is not tested`);
+  process.exit(77);
+}
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brindle-browser-'));
+
+// A listing file in scratch, and the page the native program makes of it.
+function listing(name, bytes) {
+  const file = path.join(scratch, name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+function nativePage(file) {
+  const folder = fs.mkdtempSync(path.join(scratch, 'native-'));
+  execFileSync(brindle, [file, path.join(folder, 'page')], { stdio: 'ignore' });
+  return fs.readFileSync(path.join(folder, 'page.html'));
+}
+
+// count listings whose titles are words in mixed case, many of them equal but for case.
+function manyListings(count) {
+  const words = ['apple', 'Banana', 'cherry', 'Date', 'elder', 'FIG', 'grape', 'Kiwi', 'lemon'];
+  let seed = 12345;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+  let text = '';
+  for (let i = 0; i < count; i++) {
+    const title = [0, 1, 2].map(() => words[next() % words.length]).join(' ');
+    text += `${next() % 2 ? title : title.toUpperCase()}\nhttps://example.org/${i}\n*\n`;
+  }
+  return text;
+}
+
+// The page's directory served on 127.0.0.1, as any static server would.
+function serve(folder) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://here').pathname);
+    const file = path.join(folder, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': file.endsWith('.html') ? 'text/html' : 'text/plain' });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+let browser;
+let server;
+const offOrigin = [];  // every request that left the page's own origin
+let ownRequests = 0;
+
+before(async () => {
+  server = await serve(path.dirname(path.resolve(pagePath)));
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: path.join(scratch, 'profile'),
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+// A new tab on the page at url, whose requests off its origin are refused and recorded,
+// and whose downloads go to a folder of its own.
+async function openPage(url) {
+  const tab = await browser.newPage();
+  await tab.setViewport({ width: 900, height: 1200 });
+  const origin = new URL(url).origin;
+  await tab.setRequestInterception(true);
+  tab.on('request', (request) => {
+    const target = new URL(request.url());
+    const own = ['data:', 'blob:'].includes(target.protocol) || target.origin === origin ||
+      (target.protocol === 'file:' && url.startsWith('file:'));
+    if (own) ownRequests++;
+    else offOrigin.push(request.url());
+    own ? request.continue() : request.abort();
+  });
+  tab.downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  const session = await tab.createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+    { behavior: 'allow', downloadPath: tab.downloads });
+  await tab.goto(url);
+  return tab;
+}
+
+// Chooses file with the page's file control and waits for the run to end.
+async function convert(tab, file) {
+  const input = await tab.$('#listing');
+  await input.uploadFile(file);
+  await waitForRunEnd(tab);
+}
+async function waitForRunEnd(tab) {
+  await tab.waitForFunction(() => {
+    const busy = document.getElementById('busy');
+    return busy.textContent !== '' && !busy.classList.contains('working');
+  }, { timeout: 60000 });
+}
+
+async function saveButton(tab) {
+  return tab.$eval('#save', (button) => (button.hidden ? null : button.textContent));
+}
+
+// The file the page saved under name, once the browser has written it whole.
+async function savedFile(tab, name) {
+  const file = path.join(tab.downloads, name);
+  for (let waited = 0; waited < 10000; waited += 50) {
+    const names = fs.readdirSync(tab.downloads);
+    if (names.includes(name) && !names.some((entry) => entry.endsWith('.crdownload'))) {
+      return fs.readFileSync(file);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`nothing was saved as ${name}; saved: ${fs.readdirSync(tab.downloads)}`);
+}
+
+// The preview's links, each as its address and its text, once the page has loaded in it.
+// The preview runs no script, so no timer of the driver's can wait within it; and until the
+// page arrives, the frame's document may change under a question.
+async function previewLinks(tab) {
+  const frame = await tab.waitForFrame((candidate) => candidate.url().startsWith('blob:'));
+  for (let waited = 0; waited < 30000; waited += 50) {
+    const links = await frame.evaluate(() => {
+      if (location.protocol !== 'blob:' || document.readyState !== 'complete') return null;
+      return [...document.links].map((link) => [link.getAttribute('href'), link.textContent]);
+    }).catch(() => null);
+    if (links) return links;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error('the preview never finished loading');
+}
+
+// The links of a page the native program made, in its order.
+function linksOf(pageBytes) {
+  const text = new TextDecoder().decode(pageBytes);
+  return [...text.matchAll(/<A HREF="([^"]*)">([^<]*)<\/A>/g)].map((match) => [match[1], match[2]]);
+}
+
+const origins = {
+  'served on 127.0.0.1': () => `http://127.0.0.1:${server.address().port}/index.html`,
+  'opened from disk': () => `file://${path.resolve(pagePath)}`,
+};
+
+for (const [where, pageUrl] of Object.entries(origins)) {
+  describe(`the page ${where}`, () => {
+    test('saves the example as the native program writes it', async () => {
+      const tab = await openPage(pageUrl());
+      await convert(tab, examplePath);
+      assert.equal(await saveButton(tab), 'Save links.html');
+      const messages = await tab.$eval('#messages', (log) => log.textContent);
+      assert.ok(messages.endsWith('Generating links.html .\r\nDone.\r\n'), JSON.stringify(messages));
+      await tab.click('#save');
+      assert.deepEqual(await savedFile(tab, 'links.html'), nativePage(examplePath));
+      if (screenshotPath && where.startsWith('served')) {
+        await tab.screenshot({ path: screenshotPath, fullPage: true });
+      }
+      await tab.close();
+    });
+
+    test('previews a UTF-8 listing without mojibake', async () => {
+      const tab = await openPage(pageUrl());
+      await convert(tab, utf8Path);
+      const links = await previewLinks(tab);
+      assert.deepEqual(links, linksOf(nativePage(utf8Path)));
+      assert.ok(links.some(([, title]) => title === 'Москва'), JSON.stringify(links));
+      await tab.close();
+    });
+
+    test('refuses a UTF-16 file with the program\'s message, marked, and offers no save',
+      async () => {
+        const tab = await openPage(pageUrl());
+        const utf16 = listing('utf16.txt', Buffer.from('\ufeffTitle\nhttps://a.example\n*\n',
+          'utf16le'));
+        await convert(tab, utf16);
+        const error = await tab.$eval('#messages .error', (line) => line.textContent);
+        assert.equal(error, 'Input file utf16.txt is UTF-16 text; save it as UTF-8!\r\n');
+        assert.equal(await saveButton(tab), null);
+        assert.equal(await tab.$eval('#preview-section', (section) => section.hidden), true);
+        await tab.close();
+      });
+  });
+}
+
+describe('the page served on 127.0.0.1', () => {
+  test('converts 100,000 links, and the preview holds them in order', async () => {
+    const file = listing('many.txt', manyListings(100000));
+    const tab = await openPage(origins['served on 127.0.0.1']());
+    await convert(tab, file);
+    const links = await previewLinks(tab);
+    assert.equal(links.length, 100000);
+    const titles = links.map(([, title]) => title.toLowerCase());
+    for (let i = 1; i < titles.length; i++) {
+      assert.ok(titles[i - 1] <= titles[i], `${titles[i - 1]} before ${titles[i]}`);
+    }
+    assert.deepEqual(links, linksOf(nativePage(file)));
+    await tab.close();
+  });
+
+  test('names the page as the user asks, by the program\'s rules', async () => {
+    const tab = await openPage(origins['served on 127.0.0.1']());
+    await convert(tab, examplePath);
+    const cases = [['sorted', 'Save sorted.html', ''], ['.', null, 'Error making output']];
+    for (const [name, button, error] of cases) {
+      await tab.$eval('#page-name', (field, value) => { field.value = value; }, name);
+      await tab.click('#run');
+      await waitForRunEnd(tab);
+      assert.equal(await saveButton(tab), button);
+      const errors = await tab.$$eval('#messages .error', (lines) =>
+        lines.map((line) => line.textContent).join(''));
+      assert.equal(errors, error);
+    }
+    await tab.close();
+  });
+
+  test('works from the keyboard alone', async () => {
+    const tab = await openPage(origins['served on 127.0.0.1']());
+    const focusOn = async (id) => {
+      for (let presses = 0; presses < 20; presses++) {
+        if (await tab.evaluate(() => document.activeElement?.id) === id) return;
+        await tab.keyboard.press('Tab');
+      }
+      throw new Error(`Tab never reaches #${id}`);
+    };
+    await focusOn('listing');
+    const [chooser] = await Promise.all([tab.waitForFileChooser(), tab.keyboard.press('Space')]);
+    await chooser.accept([examplePath]);
+    await waitForRunEnd(tab);
+    await focusOn('save');
+    await tab.keyboard.press('Enter');
+    assert.deepEqual(await savedFile(tab, 'links.html'), nativePage(examplePath));
+    await tab.close();
+  });
+
+  test('a run can be cancelled, and the next one goes ahead', async () => {
+    const file = listing('million.txt', manyListings(1000000));
+    const tab = await openPage(origins['served on 127.0.0.1']());
+    await (await tab.$('#listing')).uploadFile(file);
+    await tab.waitForSelector('#cancel:not([hidden])');
+    await tab.keyboard.press('Escape');
+    assert.equal(await tab.$eval('#busy', (busy) => busy.textContent), 'Cancelled.');
+    assert.equal(await saveButton(tab), null);
+    await tab.click('#run');
+    await waitForRunEnd(tab);
+    assert.equal(await saveButton(tab), 'Save million.html');
+    await tab.close();
+  });
+});
+
+describe('every page above', () => {
+  test('made no request beyond its own origin', () => {
+    assert.ok(ownRequests > 0, 'no request was seen at all');
+    assert.deepEqual(offOrigin, []);
+  });
+});
