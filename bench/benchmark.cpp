@@ -355,31 +355,51 @@ int benchmark_against(const fs::path& folder, const std::string& other, int runs
     return 0;
 }
 
+// Reads the file named by its argument into fresh WebAssembly memory, and nothing more: the
+// least that any WebAssembly program holding the file pays under Node.
+constexpr const char* kWebAssemblyFloor = R"(
+const fs = require('fs');
+const size = fs.statSync(process.argv[1]).size;
+const memory = new WebAssembly.Memory({ initial: Math.ceil(size / 65536) + 1, maximum: 65536 });
+const bytes = new Uint8Array(memory.buffer);
+const fd = fs.openSync(process.argv[1]);
+for (let at = 0, read; at < size; at += read) {
+  read = fs.readSync(fd, bytes, at, Math.min(1 << 20, size - at), null);
+  if (read === 0) break;
+}
+)";
+
 // The web build's command, node brindle.js, against this build's brindle, in turns on the
 // same files. Node's own start-up, with the WebAssembly made ready, is timed apart: the
-// command run without arguments, which says how to use it and ends.
+// command run without arguments, which says how to use it and ends. So is the floor: Node
+// reading the file into fresh WebAssembly memory, less Node's bare start-up.
 int benchmark_web(const fs::path& folder, const std::string& command, int runs) {
     const std::string page = (folder / "page").string();
     std::printf("node %s against this brindle, medians of %d interleaved runs\n", command.c_str(),
                 runs);
+    const std::string node = "/usr/bin/env";
     for (Words words : {Words::ascii, Words::utf8}) {
         const std::string input = (folder / "listings.txt").string();
         generate_listings(input, 1000000, words);
-        std::vector<double> native, node, start_up;
+        std::vector<double> native, web, start_up, floor, bare;
         for (int i = 0; i < runs; ++i) {
             fs::remove(page + ".html");
             native.push_back(run_ok({BRINDLE_PATH, input, page}, "/dev/null").seconds);
             fs::remove(page + ".html");
-            node.push_back(run_ok({"/usr/bin/env", "node", command, input, page}, "/dev/null").seconds);
-            start_up.push_back(run({"/usr/bin/env", "node", command}, "/dev/null").seconds);
+            web.push_back(run_ok({node, "node", command, input, page}, "/dev/null").seconds);
+            start_up.push_back(run({node, "node", command}, "/dev/null").seconds);
+            floor.push_back(run_ok({node, "node", "-e", kWebAssemblyFloor, input}, "/dev/null").seconds);
+            bare.push_back(run_ok({node, "node", "-e", "0"}, "/dev/null").seconds);
         }
-        const double a = median(native), b = median(node), c = median(start_up);
-        const double ratio = (b - c) / a;
+        const double a = median(native), b = median(web), c = median(start_up);
+        const double least = median(floor) - median(bare), ratio = (b - c) / a;
         std::printf("%-6s 1M listings: native %.3f s, node %.3f s, of which start-up %.3f s\n",
                     words == Words::ascii ? "ASCII" : "UTF-8", a, b, c);
         std::printf("       (node - start-up) / native %.2f  (target at most 3: %s); "
                     "node / native %.2f\n",
                     ratio, verdict(ratio <= 3), b / a);
+        std::printf("       floor: reading the file into fresh WebAssembly memory %.3f s, "
+                    "%.2f x native\n", least, least / a);
     }
     fs::remove(page + ".html");
     return 0;

@@ -1,5 +1,5 @@
-// How much of the text is well-formed UTF-8: 64 bytes at a time with AVX2 or SSSE3, or a
-// byte at a time.
+// How much of the text is well-formed UTF-8: 64 bytes at a time with AVX2 or SSSE3 (which
+// a WebAssembly build with SIMD has too, as Emscripten gives it), or a byte at a time.
 #include "utf8_check.h"
 
 #include <algorithm>
@@ -9,6 +9,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__wasm_simd128__) && defined(__SSSE3__)
+#include <tmmintrin.h>
+#define BRINDLE_UTF8_SSSE3_ONLY
 #endif
 
 namespace {
@@ -87,7 +90,7 @@ bool Utf8Validator::finish() {
     return !error_ && !incomplete_;
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(BRINDLE_UTF8_SSSE3_ONLY)
 
 // The validation of Keiser and Lemire (2021), "Validating UTF-8 in less than one
 // instruction per byte". Each byte is looked up in three tables of 16 bytes by the high and
@@ -144,8 +147,12 @@ alignas(16) constexpr unsigned char kBySecondHigh[16] = {
 alignas(16) constexpr unsigned char kLastWhole[16] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0xDF, 0xBF};
 
+#if defined(BRINDLE_UTF8_SSSE3_ONLY)
+#define SSSE3
+#else
 #define SSSE3 __attribute__((target("ssse3")))
 #define AVX2 __attribute__((target("avx2")))
+#endif
 
 SSSE3 __m128i high_half(__m128i bytes) {
     return _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
@@ -180,6 +187,8 @@ SSSE3 int leads(__m128i input) {
         static_cast<unsigned>(_mm_movemask_epi8(input)) &
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(input, _mm_set1_epi8(-65)))));
 }
+
+#if !defined(BRINDLE_UTF8_SSSE3_ONLY)
 
 AVX2 __m256i broadcast(const unsigned char (&bytes)[16]) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
@@ -217,6 +226,8 @@ AVX2 int leads(__m256i input) {
                              _mm256_cmpgt_epi8(input, _mm256_set1_epi8(-65)))));
 }
 
+#endif  // AVX2
+
 }  // namespace
 
 SSSE3 void Utf8Validator::add_ssse3(const char* block) {
@@ -233,6 +244,14 @@ SSSE3 void Utf8Validator::add_ssse3(const char* block) {
     incomplete_ = any(_mm_subs_epu8(previous, last_whole));
     _mm_store_si128(reinterpret_cast<__m128i*>(previous_ + 16), previous);
 }
+
+#if defined(BRINDLE_UTF8_SSSE3_ONLY)
+
+void Utf8Validator::add_avx2(const char* block) { add_ssse3(block); }
+
+Utf8Method best_utf8_method() { return Utf8Method::ssse3; }
+
+#else
 
 AVX2 void Utf8Validator::add_avx2(const char* block) {
     __m256i previous = _mm256_load_si256(reinterpret_cast<const __m256i*>(previous_));
@@ -258,6 +277,8 @@ Utf8Method best_utf8_method() {
                                                                        : Utf8Method::portable;
     return method;
 }
+
+#endif  // SSSE3 only
 
 #else
 

@@ -73,7 +73,7 @@ private:
     bool error_ = false;
     bool incomplete_ = false;  // the last block looked at ends inside a character
     std::uint64_t characters_ = 0;
-    // The last bytes looked at; only the x86 paths look back.
+    // The last bytes looked at; only the SIMD paths look back.
     [[maybe_unused]] alignas(32) unsigned char previous_[32] = {};
     Utf8Check portable_;
 };
