@@ -12,9 +12,10 @@
 //   benchmark --wrong        a file of 2 GB without a line feed, and /dev/zero
 //   benchmark --against B [RUNS]
 //                            this brindle against the program B, in turns (default 21 runs)
-//   benchmark --web BRINDLE_JS [RUNS]
+//   benchmark --web BRINDLE_JS [RUNS [LIKE]]
 //                            node BRINDLE_JS, the web build's command, against this brindle,
-//                            in turns (default 5 runs), Node's start-up timed apart
+//                            in turns (default 5 runs), Node's start-up timed apart; and
+//                            against LIKE, a brindle whose memory has no huge pages either
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -373,7 +374,10 @@ for (let at = 0, read; at < size; at += read) {
 // same files. Node's own start-up, with the WebAssembly made ready, is timed apart: the
 // command run without arguments, which says how to use it and ends. So is the floor: Node
 // reading the file into fresh WebAssembly memory, less Node's bare start-up.
-int benchmark_web(const fs::path& folder, const std::string& command, int runs) {
+// With like, a native build of the same memory, without huge pages (the portable POSIX
+// build), is timed in the same turns too.
+int benchmark_web(const fs::path& folder, const std::string& command, int runs,
+                  const std::string& like) {
     const std::string page = (folder / "page").string();
     std::printf("node %s against this brindle, medians of %d interleaved runs\n", command.c_str(),
                 runs);
@@ -381,8 +385,12 @@ int benchmark_web(const fs::path& folder, const std::string& command, int runs) 
     for (Words words : {Words::ascii, Words::utf8}) {
         const std::string input = (folder / "listings.txt").string();
         generate_listings(input, 1000000, words);
-        std::vector<double> native, web, start_up, floor, bare;
+        std::vector<double> native, web, start_up, floor, bare, alike;
         for (int i = 0; i < runs; ++i) {
+            if (!like.empty()) {
+                fs::remove(page + ".html");
+                alike.push_back(run_ok({like, input, page}, "/dev/null").seconds);
+            }
             fs::remove(page + ".html");
             native.push_back(run_ok({BRINDLE_PATH, input, page}, "/dev/null").seconds);
             fs::remove(page + ".html");
@@ -400,6 +408,11 @@ int benchmark_web(const fs::path& folder, const std::string& command, int runs) 
                     ratio, verdict(ratio <= 3), b / a);
         std::printf("       floor: reading the file into fresh WebAssembly memory %.3f s, "
                     "%.2f x native\n", least, least / a);
+        if (!like.empty()) {
+            const double d = median(alike);
+            std::printf("       %s %.3f s; (node - start-up) / it %.2f\n", like.c_str(), d,
+                        (b - c) / d);
+        }
     }
     fs::remove(page + ".html");
     return 0;
@@ -417,7 +430,8 @@ int main(int argc, char** argv) {
         } else if (mode == "--against" && argc > 2) {
             status = benchmark_against(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 21);
         } else if (mode == "--web" && argc > 2) {
-            status = benchmark_web(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 5);
+            status = benchmark_web(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 5,
+                                   argc > 4 ? argv[4] : "");
         } else if (mode == "--wrong") {
             status = benchmark_wrong(folder);
         } else {
