@@ -8,14 +8,15 @@
 // Chromium to drive.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const [pagePath, brindle, examplePath, utf8Path, screenshotPath] = process.argv.slice(2);
+const [pagePath, brindleArg, examplePath, utf8Path, screenshotPath] = process.argv.slice(2);
+const brindle = path.resolve(brindleArg);  // native runs start in folders of their own
 const chromium = '/usr/bin/chromium';
 if (!fs.existsSync(chromium)) {
   console.log(`${chromium} is missing: the page is not tested`);
@@ -34,6 +35,27 @@ function nativePage(file) {
   const folder = fs.mkdtempSync(path.join(scratch, 'native-'));
   execFileSync(brindle, [file, path.join(folder, 'page')], { stdio: 'ignore' });
   return fs.readFileSync(path.join(folder, 'page.html'));
+}
+
+// The native program run as the page runs it, in a folder holding the file: `brindle
+// NAME STEM`, NAME the file's name and STEM that name less its extension.
+function nativeRun(file) {
+  const folder = fs.mkdtempSync(path.join(scratch, 'native-'));
+  const name = path.basename(file), stem = name.replace(/(.)\.[^.]*$/, '$1');
+  fs.copyFileSync(file, path.join(folder, name));
+  const run = spawnSync(brindle, [name, stem], { cwd: folder });
+  const pagePath = path.join(folder, stem + '.html');
+  return { status: run.status, messages: run.stderr.toString(), saveAs: stem + '.html',
+    page: fs.existsSync(pagePath) ? fs.readFileSync(pagePath) : null };
+}
+
+// count bytes of every value, as a picture or a program holds them.
+function randomBytes(count) {
+  let seed = 2026;
+  return Buffer.from(Array.from({ length: count }, () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed >> 16 & 0xff;
+  }));
 }
 
 // count listings whose titles are words in mixed case, many of them equal but for case.
@@ -67,6 +89,7 @@ function serve(folder) {
 let browser;
 let server;
 const offOrigin = [];  // every request that left the page's own origin
+const refused = [];    // every request that the page's policy refused before it was made
 let ownRequests = 0;
 
 before(async () => {
@@ -100,6 +123,9 @@ async function openPage(url) {
     if (own) ownRequests++;
     else offOrigin.push(request.url());
     own ? request.continue() : request.abort();
+  });
+  tab.on('console', (message) => {
+    if (message.text().includes('Content Security Policy')) refused.push(message.text());
   });
   tab.downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
   const session = await tab.createCDPSession();
@@ -166,8 +192,35 @@ const origins = {
   'opened from disk': () => `file://${path.resolve(pagePath)}`,
 };
 
+// Files that are no listing: the command refuses some and makes a page of others.
+const unusualFiles = [
+  ['utf16.txt', Buffer.from('\ufeffTitle\nhttps://a.example\n*\n', 'utf16le')],
+  ['long.txt', Buffer.from('Title\nhttps://a.example\n' + 'x'.repeat(10001) + '\n')],
+  ['zeros.bin', Buffer.alloc(20000)],
+  ['empty.txt', Buffer.alloc(0)],
+  ['picture.png', randomBytes(20000)],
+];
+
 for (const [where, pageUrl] of Object.entries(origins)) {
   describe(`the page ${where}`, () => {
+    test('says what the command says of files it refuses, and saves what it saves', async () => {
+      for (const [name, bytes] of unusualFiles) {
+        const file = listing(name, bytes);
+        const expected = nativeRun(file);
+        const tab = await openPage(pageUrl());
+        await convert(tab, file);
+        const messages = await tab.$eval('#messages', (log) => log.textContent);
+        assert.equal(messages, expected.messages, name);
+        assert.equal(await saveButton(tab), expected.page ? 'Save ' + expected.saveAs : null,
+          name);
+        if (expected.page) {
+          await tab.click('#save');
+          assert.deepEqual(await savedFile(tab, expected.saveAs), expected.page, name);
+        }
+        await tab.close();
+      }
+    });
+
     test('saves the example as the native program writes it', async () => {
       const tab = await openPage(pageUrl());
       await convert(tab, examplePath);
@@ -275,5 +328,6 @@ describe('every page above', () => {
   test('made no request beyond its own origin', () => {
     assert.ok(ownRequests > 0, 'no request was seen at all');
     assert.deepEqual(offOrigin, []);
+    assert.deepEqual(refused, []);
   });
 });
