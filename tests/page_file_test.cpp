@@ -79,6 +79,10 @@ TEST(PageFile, UnpublishedFileLeavesNothing) {
 
 TEST(PageFile, GetsTheModeOfTheUmask) {
     if (kOnWindows) GTEST_SKIP() << "Windows files have no mode bits";
+    if (kInWebAssembly) {
+        GTEST_SKIP() << "under Node, files take Node's own umask, which umask() in "
+                        "WebAssembly does not change";
+    }
     auto before = umask(027);
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);

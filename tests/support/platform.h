@@ -13,3 +13,10 @@ inline constexpr bool kUnderNode = true;
 #else
 inline constexpr bool kUnderNode = false;
 #endif
+
+// Tests built for WebAssembly, run under Node.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kInWebAssembly = true;
+#else
+inline constexpr bool kInWebAssembly = false;
+#endif
