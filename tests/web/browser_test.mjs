@@ -290,6 +290,30 @@ describe('the page served on 127.0.0.1', () => {
     await tab.close();
   });
 
+  test('converts a file dropped anywhere on the page', async () => {
+    const tab = await openPage(origins['served on 127.0.0.1']());
+    const bytes = [...fs.readFileSync(examplePath)];
+    // The drag's events as the browser sends them, with the file, on the messages' heading.
+    const coverShown = await tab.$eval('#messages-heading', (target, bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'dropped.txt'));
+      const send = (type) => target.dispatchEvent(
+        new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      send('dragenter');
+      send('dragover');
+      const shown = !document.getElementById('drop-cover').hidden;
+      send('drop');
+      return shown;
+    }, bytes);
+    assert.equal(coverShown, true);
+    await waitForRunEnd(tab);
+    assert.equal(await tab.$eval('#drop-cover', (cover) => cover.hidden), true);
+    assert.equal(await saveButton(tab), 'Save dropped.html');
+    await tab.click('#save');
+    assert.deepEqual(await savedFile(tab, 'dropped.html'), nativePage(examplePath));
+    await tab.close();
+  });
+
   test('works from the keyboard alone', async () => {
     const tab = await openPage(origins['served on 127.0.0.1']());
     const focusOn = async (id) => {
