@@ -314,6 +314,22 @@ describe('the page served on 127.0.0.1', () => {
     await tab.close();
   });
 
+  test('follows the system\'s light or dark setting', async () => {
+    const tab = await openPage(origins['served on 127.0.0.1']());
+    const lightness = async (scheme) => {
+      await tab.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+      return tab.evaluate(() => {
+        const channels = (color) => color.match(/\d+/g).slice(0, 3).map(Number);
+        const style = getComputedStyle(document.body);
+        const sum = (color) => channels(color).reduce((a, b) => a + b);
+        return { back: sum(style.backgroundColor), text: sum(style.color) };
+      });
+    };
+    const light = await lightness('light'), dark = await lightness('dark');
+    assert.ok(light.back > light.text && dark.back < dark.text, JSON.stringify({ light, dark }));
+    await tab.close();
+  });
+
   test('works from the keyboard alone', async () => {
     const tab = await openPage(origins['served on 127.0.0.1']());
     const focusOn = async (id) => {
