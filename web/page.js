@@ -5,6 +5,7 @@
 const form = document.getElementById('convert');
 const fileInput = document.getElementById('listing');
 const nameInput = document.getElementById('page-name');
+const runButton = document.getElementById('run');
 const cancelButton = document.getElementById('cancel');
 const saveButton = document.getElementById('save');
 const busy = document.getElementById('busy');
@@ -22,6 +23,7 @@ let chosenFile = null;
 let running = null;     // the worker of the run in progress
 let pageUrl = null;     // the last page made, while it is shown
 let savedName = '';
+let startedName = null;  // the page name of the last run started
 
 // links.txt gives links; a name with no extension is kept whole.
 function pageNameFor(fileName) {
@@ -88,6 +90,7 @@ function convert() {
   forgetPage();
   messages.replaceChildren();
   const pageName = nameInput.value;
+  startedName = pageName;
   const worker = new Worker(workerUrl);
   running = worker;
   setBusy(true, 'Converting ' + chosenFile.name + '…');
@@ -123,10 +126,16 @@ function save() {
 fileInput.addEventListener('change', () => {
   if (fileInput.files.length > 0) choose(fileInput.files[0]);
 });
+// A new page name converts the file again under it, once the user leaves the field or
+// presses Enter; the Convert button always does.
+function convertIfRenamed() {
+  if (nameInput.value !== startedName) convert();
+}
 form.addEventListener('submit', (event) => {
   event.preventDefault();
-  convert();
+  event.submitter === runButton ? convert() : convertIfRenamed();
 });
+nameInput.addEventListener('change', convertIfRenamed);
 cancelButton.addEventListener('click', cancel);
 saveButton.addEventListener('click', save);
 document.addEventListener('keydown', (event) => {

@@ -277,10 +277,15 @@ describe('the page served on 127.0.0.1', () => {
   test('names the page as the user asks, by the program\'s rules', async () => {
     const tab = await openPage(origins['served on 127.0.0.1']());
     await convert(tab, examplePath);
-    const cases = [['sorted', 'Save sorted.html', ''], ['.', null, 'Error making output']];
-    for (const [name, button, error] of cases) {
-      await tab.$eval('#page-name', (field, value) => { field.value = value; }, name);
-      await tab.click('#run');
+    // Typed, then left by Tab or by Enter: either converts the file again under the name.
+    const cases = [['sorted', 'Tab', 'Save sorted.html', ''],
+      ['.', 'Enter', null, 'Error making output'], ['sorted', 'Enter', 'Save sorted.html', '']];
+    for (const [name, key, button, error] of cases) {
+      await tab.click('#page-name', { count: 3 });
+      await tab.keyboard.type(name);
+      await tab.keyboard.press(key);
+      await tab.waitForFunction((name) => document.getElementById('messages').textContent
+        .includes(`Generating ${name}.html .`), {}, name);
       await waitForRunEnd(tab);
       assert.equal(await saveButton(tab), button);
       const errors = await tab.$$eval('#messages .error', (lines) =>
