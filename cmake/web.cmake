@@ -4,26 +4,35 @@
 #                     that it opens from disk as well as from a web server.
 # Both hold their WebAssembly within, and grow their memory as a run needs it, up to what
 # WebAssembly can address; where it can grow no further, the run runs out of memory.
-set(WEB_MEMORY -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sSINGLE_FILE=1)
-
-target_link_options(brindle PRIVATE ${WEB_MEMORY}
+target_link_options(brindle PRIVATE -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sSINGLE_FILE=1
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sIMPORTED_MEMORY=1)
 
-# The page's worker: the program, run once on the file the page hands it.
-add_executable(brindle_worker src/main.cpp)
-target_link_libraries(brindle_worker PRIVATE brindle_core brindle_process)
-set(WORKER_GLUE ${PROJECT_SOURCE_DIR}/web/worker.js)
-target_link_options(brindle_worker PRIVATE ${WEB_MEMORY}
-  -sENVIRONMENT=worker -sINVOKE_RUN=0 -sDYNAMIC_EXECUTION=0
-  -sEXPORTED_RUNTIME_METHODS=callMain,FS -lworkerfs.js --pre-js ${WORKER_GLUE})
-set_target_properties(brindle_worker PROPERTIES LINK_DEPENDS ${WORKER_GLUE})
+# A page in folder/index.html, whose worker, the program run once on the file the page
+# hands it, may grow its memory up to maximum_memory.
+function(add_web_page target folder maximum_memory)
+  set(worker ${target}_worker)
+  add_executable(${worker} src/main.cpp)
+  target_link_libraries(${worker} PRIVATE brindle_core brindle_process)
+  set(glue ${PROJECT_SOURCE_DIR}/web/worker.js)
+  target_link_options(${worker} PRIVATE -sALLOW_MEMORY_GROWTH=1
+    -sMAXIMUM_MEMORY=${maximum_memory} -sSINGLE_FILE=1
+    -sENVIRONMENT=worker -sINVOKE_RUN=0 -sDYNAMIC_EXECUTION=0
+    -sEXPORTED_RUNTIME_METHODS=callMain,FS -lworkerfs.js --pre-js ${glue})
+  set_target_properties(${worker} PROPERTIES LINK_DEPENDS ${glue})
+  set(page ${CMAKE_BINARY_DIR}/${folder}/index.html)
+  set(sources ${PROJECT_SOURCE_DIR}/web)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${sources} -DWORKER=$<TARGET_FILE:${worker}>
+            -DPAGE=${page} -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+    DEPENDS ${worker} ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+            ${sources}/index.html ${sources}/page.js ${sources}/page.css
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${page})
+endfunction()
 
-set(WEB_PAGE ${CMAKE_BINARY_DIR}/web/index.html)
-add_custom_command(OUTPUT ${WEB_PAGE}
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/web -DWORKER=$<TARGET_FILE:brindle_worker>
-          -DPAGE=${WEB_PAGE} -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
-  DEPENDS brindle_worker ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
-          ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
-          ${PROJECT_SOURCE_DIR}/web/page.css
-  VERBATIM)
-add_custom_target(web_page ALL DEPENDS ${WEB_PAGE})
+add_web_page(web_page web 4GB)
+# For the tests: the same page with little memory, where a file of tens of megabytes runs
+# out of it, as a file too large for the browser's memory does in the page above.
+if(BUILD_TESTING)
+  add_web_page(web_page_small_memory web-small-memory 32MB)
+endif()
