@@ -60,9 +60,10 @@ function showMessages(text, failed) {
   });
 }
 
-function setBusy(isBusy, text) {
+function setBusy(isBusy, text, stopped = false) {
   busy.textContent = text;
   busy.classList.toggle('working', isBusy);
+  busy.classList.toggle('error', stopped);
   cancelButton.hidden = !isBusy;
   document.body.setAttribute('aria-busy', String(isBusy));
 }
@@ -74,7 +75,9 @@ function finish(worker) {
 
 function showPage(page, pageName) {
   savedName = pageName.slice(pageName.lastIndexOf('/') + 1) + '.html';
-  pageUrl = URL.createObjectURL(new Blob([page], { type: 'text/html;charset=utf-8' }));
+  // No character set of ours: the page declares UTF-8 where it holds it, and is otherwise
+  // shown as a browser shows the saved file.
+  pageUrl = URL.createObjectURL(new Blob([page], { type: 'text/html' }));
   preview.src = pageUrl;
   previewSection.hidden = false;
   saveButton.textContent = 'Save ' + savedName;
@@ -103,8 +106,8 @@ function convert() {
   };
   worker.onerror = (event) => {
     finish(worker);
-    setBusy(false, 'The conversion stopped: ' + (event.message || 'the browser ended it') + '.');
-    busy.classList.add('error');
+    setBusy(false, 'The conversion stopped: ' + (event.message || 'the browser ended it') + '.',
+      true);
   };
   worker.postMessage({ file: chosenFile, pageName });
 }
