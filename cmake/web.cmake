@@ -11,7 +11,7 @@ target_link_options(brindle PRIVATE -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB
 # hands it, may grow its memory up to maximum_memory.
 function(add_web_page target folder maximum_memory)
   set(worker ${target}_worker)
-  add_executable(${worker} src/main.cpp)
+  add_executable(${worker} ${PROJECT_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(${worker} PRIVATE brindle_core brindle_process)
   set(glue ${PROJECT_SOURCE_DIR}/web/worker.js)
   target_link_options(${worker} PRIVATE -sALLOW_MEMORY_GROWTH=1
@@ -31,8 +31,3 @@ function(add_web_page target folder maximum_memory)
 endfunction()
 
 add_web_page(web_page web 4GB)
-# For the tests: the same page with little memory, where a file of tens of megabytes runs
-# out of it, as a file too large for the browser's memory does in the page above.
-if(BUILD_TESTING)
-  add_web_page(web_page_small_memory web-small-memory 32MB)
-endif()

@@ -354,25 +354,25 @@ describe('the page served on 127.0.0.1', () => {
     await tab.close();
   });
 
-  // The same page with 32 MB of memory at most, which the build makes for this test.
+  // The same page with 32 MB of memory at most, which the web build makes with its tests.
   const smallMemoryPage = path.resolve(path.dirname(pagePath), '..', 'web-small-memory',
     'index.html');
-  test('says that memory ran out where it does, and stays responsive',
-    { skip: !fs.existsSync(smallMemoryPage) && 'the page with little memory was not built' },
-    async () => {
-      const file = listing('large.txt', manyListings(700000));  // about 40 MB
-      const tab = await openPage(`file://${smallMemoryPage}`);
-      await convert(tab, file);
-      const messages = await tab.$eval('#messages', (log) => log.textContent);
-      assert.ok(messages.endsWith('Reading in large.txt.\r\nRan out of memory.'), messages);
-      const error = await tab.$eval('#messages .error', (line) => line.textContent);
-      assert.equal(error, 'Ran out of memory.');
-      assert.equal(await saveButton(tab), null);
-      await (await tab.$('#listing')).uploadFile(examplePath);
-      await tab.waitForFunction(() => !document.getElementById('save').hidden);
-      assert.equal(await saveButton(tab), 'Save links.html');
-      await tab.close();
-    });
+  test('says that memory ran out where it does, and stays responsive', async () => {
+    assert.ok(fs.existsSync(smallMemoryPage),
+      `${smallMemoryPage} is missing: build the web build with its tests`);
+    const file = listing('large.txt', manyListings(700000));  // about 40 MB
+    const tab = await openPage(`file://${smallMemoryPage}`);
+    await convert(tab, file);
+    const messages = await tab.$eval('#messages', (log) => log.textContent);
+    assert.ok(messages.endsWith('Reading in large.txt.\r\nRan out of memory.'), messages);
+    const error = await tab.$eval('#messages .error', (line) => line.textContent);
+    assert.equal(error, 'Ran out of memory.');
+    assert.equal(await saveButton(tab), null);
+    await (await tab.$('#listing')).uploadFile(examplePath);
+    await tab.waitForFunction(() => !document.getElementById('save').hidden);
+    assert.equal(await saveButton(tab), 'Save links.html');
+    await tab.close();
+  });
 
   test('a run can be cancelled, and the next one goes ahead', async () => {
     const file = listing('million.txt', manyListings(1000000));
