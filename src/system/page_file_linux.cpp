@@ -82,3 +82,5 @@ Moved move_without_replacing(const char* from, const char* to) {
     return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? Moved::unsupported
                                                                      : Moved::failed;
 }
+
+int link_name(const char* from, const char* to) { return link(from, to); }

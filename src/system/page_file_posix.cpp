@@ -134,7 +134,7 @@ public:
         // No move that refuses to replace here: a second link does the same.
         struct stat written {};
         if (lstat(path_.c_str(), &written) != 0) return Published::failed;
-        if (link(path_.c_str(), page_name_.c_str()) != 0) {
+        if (link_name(path_.c_str(), page_name_.c_str()) != 0) {
             return errno == EEXIST ? Published::name_taken : Published::failed;
         }
         if (unlink(path_.c_str()) != 0) {

@@ -33,3 +33,8 @@ Nameless create_nameless_page_file(const char* page_name);
 enum class Moved { moved, name_taken, failed, unsupported };
 // Moves from to to in one step that fails where anything stands at to.
 Moved move_without_replacing(const char* from, const char* to);
+
+// Gives the file at from the second name to, as link(2) does, which never replaces: 0, or
+// -1 with errno set (EEXIST where something stands at to). The named way's last step
+// where there is no move that refuses to replace.
+int link_name(const char* from, const char* to);
