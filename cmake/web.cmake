@@ -4,8 +4,12 @@
 #                     that it opens from disk as well as from a web server.
 # Both hold their WebAssembly within, and grow their memory as a run needs it, up to what
 # WebAssembly can address; where it can grow no further, the run runs out of memory.
-target_link_options(brindle PRIVATE -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sSINGLE_FILE=1
-  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sIMPORTED_MEMORY=1)
+# A program for Node on the real file system, which ends with its exit status. Its
+# WebAssembly is within, which Node 20 would otherwise try to fetch as a URL. The tests
+# built for WebAssembly are such programs too.
+set(WEB_NODE_PROGRAM -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1 -sENVIRONMENT=node -sNODERAWFS=1
+    -sEXIT_RUNTIME=1)
+target_link_options(brindle PRIVATE ${WEB_NODE_PROGRAM} -sMAXIMUM_MEMORY=4GB -sIMPORTED_MEMORY=1)
 
 # A page in folder/index.html, whose worker, the program run once on the file the page
 # hands it, may grow its memory up to maximum_memory.
