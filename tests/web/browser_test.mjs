@@ -148,6 +148,22 @@ async function waitForRunEnd(tab) {
   }, { timeout: 60000 });
 }
 
+// Opens the file chooser by pressing key, as a user would, and chooses file in it. The
+// browser is told to catch the chooser, and has answered, before the key goes: a key sent
+// with that request may overtake it, and the chooser then opens where no test sees it.
+async function chooseWithKey(tab, key, file) {
+  const session = await tab.createCDPSession();
+  await session.send('Page.enable');
+  await session.send('Page.setInterceptFileChooserDialog', { enabled: true });
+  const opened = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${key} opened no file chooser`)), 30000);
+    session.once('Page.fileChooserOpened', (chooser) => resolve(chooser, clearTimeout(timer)));
+  });
+  await tab.keyboard.press(key);
+  const { backendNodeId } = await opened;
+  await session.send('DOM.setFileInputFiles', { files: [path.resolve(file)], backendNodeId });
+}
+
 async function saveButton(tab) {
   return tab.$eval('#save', (button) => (button.hidden ? null : button.textContent));
 }
@@ -345,8 +361,7 @@ describe('the page served on 127.0.0.1', () => {
       throw new Error(`Tab never reaches #${id}`);
     };
     await focusOn('listing');
-    const [chooser] = await Promise.all([tab.waitForFileChooser(), tab.keyboard.press('Space')]);
-    await chooser.accept([examplePath]);
+    await chooseWithKey(tab, 'Space', examplePath);
     await waitForRunEnd(tab);
     await focusOn('save');
     await tab.keyboard.press('Enter');
