@@ -76,6 +76,15 @@ Measure run_ok(const std::vector<std::string>& argv, const std::string& out_path
     return measure;
 }
 
+// Runs command, a brindle, to make page.html of input afresh: the page of the run before
+// is removed, as brindle refuses to replace it.
+Measure convert_afresh(std::vector<std::string> command, const std::string& input,
+                       const std::string& page) {
+    fs::remove(page + ".html");
+    command.insert(command.end(), {input, page});
+    return run_ok(command, "/dev/null");
+}
+
 // Times a child process that takes bytes of fresh memory and writes to each page of it:
 // what holding that much costs on this machine, before any work is done with it.
 double touch_memory(std::size_t bytes) {
@@ -178,10 +187,7 @@ Result measure(const fs::path& folder, const std::string& input, int runs, bool 
     result.input_bytes = static_cast<double>(fs::file_size(input));
     std::vector<double> cat, dd, pipeline, brindle, after_free, peaks, memory_floor;
     std::vector<double> reading, sorting, writing;
-    auto run_brindle = [&] {
-        fs::remove(page + ".html");
-        return run_ok({BRINDLE_PATH, input, page}, "/dev/null");
-    };
+    auto run_brindle = [&] { return convert_afresh({BRINDLE_PATH}, input, page); };
     // Each program writes a new file, as brindle does: emptying an old one costs time too.
     auto fresh = [&](const std::string& path) {
         fs::remove(path);
@@ -342,11 +348,8 @@ int benchmark_against(const fs::path& folder, const std::string& other, int runs
         generate_listings(input, 1000000, words);
         std::vector<double> ours, theirs;
         for (int i = 0; i < runs; ++i) {
-            for (const std::string& program : {std::string(BRINDLE_PATH), other}) {
-                fs::remove(page + ".html");
-                const double seconds = run_ok({program, input, page}, "/dev/null").seconds;
-                (program == other ? theirs : ours).push_back(seconds);
-            }
+            ours.push_back(convert_afresh({BRINDLE_PATH}, input, page).seconds);
+            theirs.push_back(convert_afresh({other}, input, page).seconds);
         }
         const double a = median(ours), b = median(theirs);
         std::printf("%-6s 1M listings: this %.3f s, other %.3f s, this / other %.3f\n",
@@ -387,14 +390,9 @@ int benchmark_web(const fs::path& folder, const std::string& command, int runs,
         generate_listings(input, 1000000, words);
         std::vector<double> native, web, start_up, floor, bare, alike;
         for (int i = 0; i < runs; ++i) {
-            if (!like.empty()) {
-                fs::remove(page + ".html");
-                alike.push_back(run_ok({like, input, page}, "/dev/null").seconds);
-            }
-            fs::remove(page + ".html");
-            native.push_back(run_ok({BRINDLE_PATH, input, page}, "/dev/null").seconds);
-            fs::remove(page + ".html");
-            web.push_back(run_ok({node, "node", command, input, page}, "/dev/null").seconds);
+            if (!like.empty()) alike.push_back(convert_afresh({like}, input, page).seconds);
+            native.push_back(convert_afresh({BRINDLE_PATH}, input, page).seconds);
+            web.push_back(convert_afresh({node, "node", command}, input, page).seconds);
             start_up.push_back(run({node, "node", command}, "/dev/null").seconds);
             floor.push_back(run_ok({node, "node", "-e", kWebAssemblyFloor, input}, "/dev/null").seconds);
             bare.push_back(run_ok({node, "node", "-e", "0"}, "/dev/null").seconds);
