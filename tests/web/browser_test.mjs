@@ -44,9 +44,9 @@ function nativeRun(file) {
   const name = path.basename(file), stem = name.replace(/(.)\.[^.]*$/, '$1');
   fs.copyFileSync(file, path.join(folder, name));
   const run = spawnSync(brindle, [name, stem], { cwd: folder });
-  const pagePath = path.join(folder, stem + '.html');
+  const made = path.join(folder, stem + '.html');
   return { status: run.status, messages: run.stderr.toString(), saveAs: stem + '.html',
-    page: fs.existsSync(pagePath) ? fs.readFileSync(pagePath) : null };
+    page: fs.existsSync(made) ? fs.readFileSync(made) : null };
 }
 
 // count bytes of every value, as a picture or a program holds them.
@@ -208,9 +208,12 @@ const origins = {
   'opened from disk': () => `file://${path.resolve(pagePath)}`,
 };
 
+// A listing saved as UTF-16, which the command refuses.
+const utf16Listing = Buffer.from('\ufeffTitle\nhttps://a.example\n*\n', 'utf16le');
+
 // Files that are no listing: the command refuses some and makes a page of others.
 const unusualFiles = [
-  ['utf16.txt', Buffer.from('\ufeffTitle\nhttps://a.example\n*\n', 'utf16le')],
+  ['utf16.txt', utf16Listing],
   ['long.txt', Buffer.from('Title\nhttps://a.example\n' + 'x'.repeat(10001) + '\n')],
   ['zeros.bin', Buffer.alloc(20000)],
   ['empty.txt', Buffer.alloc(0)],
@@ -263,9 +266,7 @@ for (const [where, pageUrl] of Object.entries(origins)) {
     test('refuses a UTF-16 file with the program\'s message, marked, and offers no save',
       async () => {
         const tab = await openPage(pageUrl());
-        const utf16 = listing('utf16.txt', Buffer.from('\ufeffTitle\nhttps://a.example\n*\n',
-          'utf16le'));
-        await convert(tab, utf16);
+        await convert(tab, listing('utf16.txt', utf16Listing));
         const error = await tab.$eval('#messages .error', (line) => line.textContent);
         assert.equal(error, 'Input file utf16.txt is UTF-16 text; save it as UTF-8!\r\n');
         assert.equal(await saveButton(tab), null);
