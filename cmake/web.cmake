@@ -4,11 +4,12 @@
 #                     that it opens from disk as well as from a web server.
 # Both hold their WebAssembly within, and grow their memory as a run needs it, up to what
 # WebAssembly can address; where it can grow no further, the run runs out of memory.
-# A program for Node on the real file system, which ends with its exit status. Its
-# WebAssembly is within, which Node 20 would otherwise try to fetch as a URL. The tests
+# What every program of the web build is, as above: its WebAssembly within (which Node 20
+# would otherwise try to fetch as a URL), its memory grown as a run needs it.
+set(WEB_PROGRAM -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
+# A program for Node on the real file system, which ends with its exit status. The tests
 # built for WebAssembly are such programs too.
-set(WEB_NODE_PROGRAM -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1 -sENVIRONMENT=node -sNODERAWFS=1
-    -sEXIT_RUNTIME=1)
+set(WEB_NODE_PROGRAM ${WEB_PROGRAM} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 target_link_options(brindle PRIVATE ${WEB_NODE_PROGRAM} -sMAXIMUM_MEMORY=4GB -sIMPORTED_MEMORY=1)
 
 # A page in folder/index.html, whose worker, the program run once on the file the page
@@ -18,8 +19,7 @@ function(add_web_page target folder maximum_memory)
   add_executable(${worker} ${PROJECT_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(${worker} PRIVATE brindle_core brindle_process)
   set(glue ${PROJECT_SOURCE_DIR}/web/worker.js)
-  target_link_options(${worker} PRIVATE -sALLOW_MEMORY_GROWTH=1
-    -sMAXIMUM_MEMORY=${maximum_memory} -sSINGLE_FILE=1
+  target_link_options(${worker} PRIVATE ${WEB_PROGRAM} -sMAXIMUM_MEMORY=${maximum_memory}
     -sENVIRONMENT=worker -sINVOKE_RUN=0 -sDYNAMIC_EXECUTION=0
     -sEXPORTED_RUNTIME_METHODS=callMain,FS -lworkerfs.js --pre-js ${glue})
   set_target_properties(${worker} PROPERTIES LINK_DEPENDS ${glue})
