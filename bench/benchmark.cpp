@@ -16,6 +16,9 @@
 //                            node BRINDLE_JS, the web build's command, against this brindle,
 //                            in turns (default 5 runs), Node's start-up timed apart; and
 //                            against LIKE, a brindle whose memory has no huge pages either
+//   benchmark --page PAGE BRINDLE_JS [RUNS]
+//                            the web page PAGE (its index.html) in Chromium against node
+//                            BRINDLE_JS, in turns (default 5 runs), by bench/page_benchmark.mjs
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -44,14 +47,18 @@ struct Measure {
     int status;
 };
 
-// Runs argv with standard output to out_path and standard error to err_path.
+// Runs argv with standard output to out_path and standard error to err_path; an empty path
+// leaves the stream the benchmark's own.
 Measure run(const std::vector<std::string>& argv, const std::string& out_path,
             const std::string& err_path = "/dev/null") {
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        auto open_or_keep = [](const std::string& path, int kept) {
+            return path.empty() ? kept : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        };
+        int out = open_or_keep(out_path, 1);
+        int err = open_or_keep(err_path, 2);
         int null = open("/dev/null", O_RDWR);
         if (out < 0 || err < 0 || null < 0) _exit(126);
         dup2(null, 0), dup2(out, 1), dup2(err, 2);
@@ -416,6 +423,26 @@ int benchmark_web(const fs::path& folder, const std::string& command, int runs,
     return 0;
 }
 
+// The web page against its command for Node, on the same files: the script that drives
+// the browser times both, in turns, and says what it found.
+int benchmark_page(const fs::path& folder, const std::string& page, const std::string& command,
+                   int runs) {
+    std::printf("the page %s in Chromium against node %s, medians of %d interleaved runs\n",
+                page.c_str(), command.c_str(), runs);
+    std::fflush(stdout);
+    for (Words words : {Words::ascii, Words::utf8}) {
+        const std::string input = (folder / "listings.txt").string();
+        generate_listings(input, 1000000, words);
+        std::printf("%-6s 1M listings:\n", words == Words::ascii ? "ASCII" : "UTF-8");
+        std::fflush(stdout);
+        Measure measure = run({"/usr/bin/env", "node", BRINDLE_SOURCE_DIR "/bench/page_benchmark.mjs",
+                               page, command, input, std::to_string(runs)},
+                              "", "");
+        if (measure.status != 0) return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     std::string pattern = (fs::temp_directory_path() / "brindle-bench-XXXXXX").string();
@@ -430,6 +457,8 @@ int main(int argc, char** argv) {
         } else if (mode == "--web" && argc > 2) {
             status = benchmark_web(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 5,
                                    argc > 4 ? argv[4] : "");
+        } else if (mode == "--page" && argc > 3) {
+            status = benchmark_page(folder, argv[2], argv[3], argc > 4 ? std::stoi(argv[4]) : 5);
         } else if (mode == "--wrong") {
             status = benchmark_wrong(folder);
         } else {

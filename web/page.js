@@ -1,5 +1,7 @@
-// The page: takes the user's file, runs Brindle on it in a worker, shows what Brindle said,
-// and on success a preview of the page and a button that saves it.
+// The page: takes the user's listing, runs Brindle on it in a worker, and shows what
+// Brindle says as it says it and how much of the file it has read; at the end, a line in
+// the page's own words on what came of it, and on success a button that saves the whole
+// page and a preview of its first links.
 'use strict';
 
 const form = document.getElementById('convert');
@@ -8,10 +10,14 @@ const nameInput = document.getElementById('page-name');
 const runButton = document.getElementById('run');
 const cancelButton = document.getElementById('cancel');
 const saveButton = document.getElementById('save');
-const busy = document.getElementById('busy');
+const statusLine = document.getElementById('status');
+const reading = document.getElementById('reading');
+const readingLabel = document.getElementById('reading-label');
+const progress = document.getElementById('progress');
 const messages = document.getElementById('messages');
 const previewSection = document.getElementById('preview-section');
 const preview = document.getElementById('preview');
+const previewPart = document.getElementById('preview-part');
 const dropCover = document.getElementById('drop-cover');
 
 // The worker is made from the text the page holds, as a page opened from disk may not
@@ -19,9 +25,15 @@ const dropCover = document.getElementById('drop-cover');
 const workerUrl = URL.createObjectURL(new Blob(
   [document.getElementById('worker-script').textContent], { type: 'text/javascript' }));
 
-let chosenFile = null;
-let running = null;     // the worker of the run in progress
-let pageUrl = null;     // the last page made, while it is shown
+const kAskForListing = 'Is it a listing file (three lines for each link)?';
+const numbers = new Intl.NumberFormat('en-US');
+
+// The listing chosen: a handle where the browser gives one, through which every run reads
+// the file as it is then; else the file as it was when chosen, which the browser refuses
+// to read once it has changed.
+let chosen = null;       // { name, handle } or { name, file }
+let run = null;          // the run in progress
+let made = null;         // the object URLs of the last page made and its preview
 let savedName = '';
 let startedName = null;  // the page name of the last run started
 
@@ -31,9 +43,9 @@ function pageNameFor(fileName) {
   return dot > 0 ? fileName.slice(0, dot) : fileName;
 }
 
-function choose(file) {
-  chosenFile = file;
-  nameInput.value = pageNameFor(file.name);
+function choose(listing) {
+  chosen = listing;
+  nameInput.value = pageNameFor(listing.name);
   convert();
 }
 
@@ -41,111 +53,225 @@ function forgetPage() {
   previewSection.hidden = true;
   saveButton.hidden = true;
   preview.removeAttribute('src');
-  if (pageUrl) URL.revokeObjectURL(pageUrl);
-  pageUrl = null;
+  if (made) {
+    URL.revokeObjectURL(made.page);
+    URL.revokeObjectURL(made.preview);
+  }
+  made = null;
 }
 
-// Shows the messages line by line, each with its own line end; after a failure, the last
-// is the error that ended the run.
-function showMessages(text, failed) {
-  messages.replaceChildren();
-  const lines = text.match(/[^\n]*\n|[^\n]+$/g) ?? [];
-  let last = lines.length - 1;
-  while (last > 0 && lines[last].trim() === '') last--;
-  lines.forEach((line, index) => {
+// ---- What the run shows as it goes.
+
+function showStatus(text, { working = false, failed = false } = {}) {
+  statusLine.textContent = text;
+  statusLine.classList.toggle('working', working);
+  statusLine.classList.toggle('error', failed);
+  cancelButton.hidden = !working;
+  document.body.setAttribute('aria-busy', String(working));
+}
+
+// The program's words, a line at a time as they come, each with its own line end. The
+// banner, up to its empty line, is shown dimmed.
+function showSaid(text) {
+  for (const line of text.match(/[^\n]*\n|[^\n]+$/g) ?? []) {
     const row = document.createElement('span');
     row.textContent = line;
-    if (failed && index === last) row.className = 'error';
+    if (run.inBanner) row.className = 'banner';
+    if (line.trim() === '') run.inBanner = false;
     messages.append(row);
-  });
+  }
 }
 
-function setBusy(isBusy, text, stopped = false) {
-  busy.textContent = text;
-  busy.classList.toggle('working', isBusy);
-  busy.classList.toggle('error', stopped);
-  cancelButton.hidden = !isBusy;
-  document.body.setAttribute('aria-busy', String(isBusy));
+// After a failure, the last line the program wrote is the error that ended the run.
+function markError() {
+  const rows = [...messages.children].filter((row) => row.textContent.trim() !== '');
+  rows.at(-1)?.classList.add('error');
 }
 
-function finish(worker) {
-  worker.terminate();
-  running = null;
+function showReading(done, size) {
+  readingLabel.textContent = 'Reading ' + run.name;
+  progress.max = Math.max(size, 1);
+  progress.value = Math.min(done, size);
+  reading.hidden = false;
 }
 
-function showPage(page, pageName) {
-  savedName = pageName.slice(pageName.lastIndexOf('/') + 1) + '.html';
-  // No character set of ours: the page declares UTF-8 where it holds it, and is otherwise
-  // shown as a browser shows the saved file.
-  pageUrl = URL.createObjectURL(new Blob([page], { type: 'text/html' }));
-  preview.src = pageUrl;
+// ---- The run.
+
+function startRun(name) {
+  run = { name, worker: null, inBanner: true };
+  showStatus('Converting ' + name + '…', { working: true });
+  showReading(0, 1);
+  return run;
+}
+
+// Ends the run in progress, whatever its state, and says how it ended.
+function endRun(text, failed) {
+  if (!run) return;
+  run.worker?.terminate();
+  run = null;
+  reading.hidden = true;
+  showStatus(text, { failed });
+}
+
+function stopRun(why) {
+  endRun('The conversion stopped: ' + why.replace(/\.$/, '') + '.', true);
+}
+
+// What became of a run that ran to its end, in the page's words.
+function outcomeOf(result, lastSaid) {
+  if (result.status === 0) {
+    if (result.links === 0) return 'No links were found in this file. ' + kAskForListing;
+    if (result.binary) {
+      return 'This file does not look like text: ' + (result.links === 1
+        ? 'the link found in it is probably no link. '
+        : 'the ' + linkCount(result.links) + ' found in it are probably not links. ') +
+        kAskForListing;
+    }
+    return linkCount(result.links) + ', sorted by title. Save the page below.';
+  }
+  if (result.unreadable === 'NotReadableError') {
+    return 'The file changed after it was chosen; choose it again.';
+  }
+  if (result.unreadable === 'NotFoundError') {
+    return 'The file is no longer where it was chosen; choose it again.';
+  }
+  if (result.unreadable) return 'The file could not be read; choose it again.';
+  if (lastSaid === 'Error making output') {
+    return 'The page name cannot be used: it may not be empty, hold a slash, or be . or ..; ' +
+      'choose another.';
+  }
+  return 'Not converted: the marked message below says why.';
+}
+
+function linkCount(links) {
+  return numbers.format(links) + (links === 1 ? ' link' : ' links');
+}
+
+function finishRun(result) {
+  const failed = result.status !== 0;
+  if (failed) markError();
+  const lastSaid = messages.lastElementChild?.textContent.trim();
+  endRun(outcomeOf(result, lastSaid), failed);
+  if (!failed) showPage(result);
+}
+
+function showPage(result) {
+  savedName = result.pageFile;
+  made = { page: URL.createObjectURL(result.page), preview: URL.createObjectURL(result.preview) };
+  preview.src = made.preview;
+  previewPart.hidden = result.previewLinks === result.links;
+  previewPart.textContent = 'The preview shows the first ' + numbers.format(result.previewLinks) +
+    ' of ' + numbers.format(result.links) + ' links; the saved page holds them all.';
   previewSection.hidden = false;
   saveButton.textContent = 'Save ' + savedName;
   saveButton.hidden = false;
 }
 
-function convert() {
-  if (!chosenFile) {
+// The page learns that the worker has gone, however it went (a worker that dies says
+// nothing), when the browser gives it the lock that the worker held.
+function watchWorker(current, lock) {
+  if (!navigator.locks) return;
+  navigator.locks.request(lock, () => {
+    if (run === current) stopRun('the browser ended it');
+  });
+}
+
+function listen(current, worker, lock) {
+  worker.onmessage = ({ data }) => {
+    if (run !== current) return;
+    if (data.kind === 'started') watchWorker(current, lock);
+    else if (data.kind === 'said') showSaid(data.text);
+    else if (data.kind === 'read') showReading(data.done, data.size);
+    else if (data.kind === 'ended') finishRun(data);
+    else if (data.kind === 'stopped') stopRun(data.error);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    if (run === current) stopRun(event.message || 'the worker failed');
+  };
+  worker.onmessageerror = () => {
+    if (run === current) stopRun('a message from the worker could not be read');
+  };
+}
+
+async function convert() {
+  if (!chosen) {
     fileInput.focus();
     return;
   }
-  if (running) finish(running);
+  endRun('', false);
   forgetPage();
   messages.replaceChildren();
-  const pageName = nameInput.value;
-  startedName = pageName;
-  const worker = new Worker(workerUrl);
-  running = worker;
-  setBusy(true, 'Converting ' + chosenFile.name + '…');
-  worker.onmessage = ({ data }) => {
-    finish(worker);
-    const failed = data.status !== 0;
-    setBusy(false, failed ? 'Not converted.' : 'Converted.');
-    showMessages(new TextDecoder().decode(data.messages), failed);
-    if (!failed) showPage(data.page, pageName);
-  };
-  worker.onerror = (event) => {
-    finish(worker);
-    setBusy(false, 'The conversion stopped: ' + (event.message || 'the browser ended it') + '.',
-      true);
-  };
-  worker.postMessage({ file: chosenFile, pageName });
+  const output = nameInput.value;
+  startedName = output;
+  const current = startRun(chosen.name);
+  let file;
+  try {
+    file = chosen.handle ? await chosen.handle.getFile() : chosen.file;
+  } catch (error) {
+    if (run === current) endRun(outcomeOf({ status: 1, unreadable: error.name }), true);
+    return;
+  }
+  if (run !== current) return;  // cancelled, or another run begun, meanwhile
+  const lock = 'brindle-run-' + Math.random().toString(36).slice(2) + '-' + Date.now();
+  current.worker = new Worker(workerUrl);
+  listen(current, current.worker, lock);
+  current.worker.postMessage({ file, output, lock });
 }
 
 function cancel() {
-  if (!running) return;
-  finish(running);
-  setBusy(false, 'Cancelled.');
+  if (!run) return;
+  endRun('Cancelled.', false);
   fileInput.focus();
 }
 
 function save() {
   const link = document.createElement('a');
-  link.href = pageUrl;
+  link.href = made.page;
   link.download = savedName;
   link.click();
 }
 
+// An error anywhere in the page's script ends the run in progress, which would otherwise
+// never end.
+window.addEventListener('error', (event) => stopRun(event.message || 'the page met an error'));
+window.addEventListener('unhandledrejection', (event) =>
+  stopRun(String(event.reason?.message ?? event.reason)));
+
+// ---- Choosing the listing.
+
 fileInput.addEventListener('change', () => {
-  if (fileInput.files.length > 0) choose(fileInput.files[0]);
-});
-// A new page name converts the file again under it, once the user leaves the field or
-// presses Enter; the Convert button always does.
-function convertIfRenamed() {
-  if (nameInput.value !== startedName) convert();
-}
-form.addEventListener('submit', (event) => {
-  event.preventDefault();
-  event.submitter === runButton ? convert() : convertIfRenamed();
-});
-nameInput.addEventListener('change', convertIfRenamed);
-cancelButton.addEventListener('click', cancel);
-saveButton.addEventListener('click', save);
-document.addEventListener('keydown', (event) => {
-  if (event.key === 'Escape') cancel();
+  const file = fileInput.files[0];
+  if (file) choose({ name: file.name, file });
 });
 
-// A file dropped anywhere on the page is taken as if chosen.
+// Where the browser's file picker gives a handle, it stands in for the plain control's
+// own, whose file it shows once chosen.
+let usePicker = typeof window.showOpenFilePicker === 'function';
+async function pickFile() {
+  let handle;
+  try {
+    [handle] = await window.showOpenFilePicker();
+  } catch (error) {
+    if (error.name === 'AbortError') return;  // the user closed the picker
+    // Refused here, as in a frame that may not open it: the plain control takes over.
+    usePicker = false;
+    fileInput.click();
+    return;
+  }
+  choose({ name: handle.name, handle });
+  const transfer = new DataTransfer();
+  transfer.items.add(await handle.getFile().catch(() => new File([], handle.name)));
+  fileInput.files = transfer.files;
+}
+fileInput.addEventListener('click', (event) => {
+  if (!usePicker) return;
+  event.preventDefault();
+  pickFile();
+});
+
+// A file dropped anywhere on the page is taken as if chosen, by its handle where the
+// browser gives one.
 let dragDepth = 0;
 function showDropCover(shown) {
   dropCover.hidden = !shown;
@@ -166,5 +292,28 @@ document.addEventListener('drop', (event) => {
   dragDepth = 0;
   showDropCover(false);
   const file = event.dataTransfer.files[0];
-  if (file) choose(file);
+  if (!file) return;
+  // The handle must be asked for before the drop's event ends.
+  const item = [...event.dataTransfer.items].find((entry) => entry.kind === 'file');
+  const handle = item?.getAsFileSystemHandle?.() ?? Promise.resolve(null);
+  handle.then((found) => found?.kind === 'file' ? found : null, () => null).then((found) =>
+    choose(found ? { name: found.name, handle: found } : { name: file.name, file }));
+});
+
+// ---- The controls.
+
+// A new page name converts the file again under it, once the user leaves the field or
+// presses Enter; the Convert button always does.
+function convertIfRenamed() {
+  if (nameInput.value !== startedName) convert();
+}
+form.addEventListener('submit', (event) => {
+  event.preventDefault();
+  event.submitter === runButton ? convert() : convertIfRenamed();
+});
+nameInput.addEventListener('change', convertIfRenamed);
+cancelButton.addEventListener('click', cancel);
+saveButton.addEventListener('click', save);
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'Escape') cancel();
 });

@@ -1,37 +1,248 @@
-// The page's worker: given the user's file and the page's name, it runs the program once,
-// as `brindle NAME PAGE` would run in a folder holding the file, and answers with what the
-// program said, its exit status and the page it made. A worker serves one run; the page
-// starts another for the next, and ends one to cancel it.
+// The page's worker: runs the program once on the listing the page hands it, as `brindle
+// NAME OUTPUT` would run in a folder holding the listing, and tells the page as it goes:
+// each line the program writes, how much of the listing has been read, and at the end the
+// exit status, the page made and the start of it for the preview. A worker serves one
+// run; the page starts another for the next, and ends one to cancel it.
 //
-// The file is read where it lies, through the browser's file object; the page is written
-// into the program's own memory, and handed over from there.
+// What it posts, each a message with its kind:
+//   { kind: 'started' }                     the run's lock is held (see below)
+//   { kind: 'said', text }                  a line the program wrote, or its last words
+//   { kind: 'read', done, size }            bytes of the listing read so far, of size
+//   { kind: 'ended', status, pageFile, page, preview, links, previewLinks, binary,
+//     unreadable }
+//                                           the run's end: the page, its file's name, and
+//                                           its start as a Blob for the preview
+//   { kind: 'stopped', error }              the program could not run to its end
 
-Module.noInitialRun = true;
-const messageBytes = [];
-Module.stderr = (byte) => {
-  if (byte !== null) messageBytes.push(byte);
-};
+Module.stderr = takeMessageByte;
 Module.stdout = () => {};
-const runtimeReady = new Promise((resolve) => {
+const runtimeReady = new Promise((resolve, reject) => {
   Module.onRuntimeInitialized = resolve;
+  Module.onAbort = reject;
 });
 
-function convert(file, pageName) {
-  FS.mkdir('/chosen');
-  FS.mount(WORKERFS, { files: [file] }, '/chosen');
-  FS.mkdir('/work');
-  FS.symlink('/chosen/' + file.name, '/work/' + file.name);
-  FS.chdir('/work');
-  const status = Module.callMain([file.name, pageName]);
-  const pagePath = pageName + '.html';
-  const page = status === 0 ? FS.readFile(pagePath) : null;
-  return { status, messages: new Uint8Array(messageBytes), page };
+const kEIO = 29;  // Emscripten's errno for an input or output error
+
+// ---- The program's messages, posted a line at a time as it writes them.
+
+const messageBytes = [];
+const messageDecoder = new TextDecoder();
+function takeMessageByte(byte) {
+  if (byte === null) return;
+  messageBytes.push(byte);
+  if (byte === 10) postMessages();
+}
+function postMessages() {
+  if (messageBytes.length === 0) return;
+  const text = messageDecoder.decode(new Uint8Array(messageBytes.splice(0)), { stream: true });
+  self.postMessage({ kind: 'said', text });
 }
 
-self.onmessage = async (event) => {
-  await runtimeReady;
-  const result = convert(event.data.file, event.data.pageName);
-  const transfers = [result.messages.buffer];
-  if (result.page) transfers.push(result.page.buffer);
-  self.postMessage(result, transfers);
+// ---- The listing: read from the user's file where it lies.
+
+// The browser's file is read a window at a time: each read costs far more by the call than
+// by the byte (115 MB in reads of 1 MiB took 1.9 s, in reads of 16 MiB 0.43 s).
+const kWindowBytes = 16 << 20;
+// A file that holds a NUL byte among its first bytes is no text: most text files never hold
+// one, and most other files do early on.
+const kTextSniffBytes = 8192;
+
+const listing = {
+  file: null,
+  from: 0,                      // where the window read last lies in the file
+  window: new Uint8Array(0),
+  binary: false,
+  unreadable: null,             // the name of the browser's error, where reading failed
+};
+
+function readWindow(position) {
+  try {
+    const bytes = new FileReaderSync().readAsArrayBuffer(
+      listing.file.slice(position, position + kWindowBytes));
+    return new Uint8Array(bytes);
+  } catch (error) {
+    // NotReadableError: the file changed after it was chosen; NotFoundError: it is gone.
+    listing.unreadable = error.name;
+    throw new FS.ErrnoError(kEIO);
+  }
+}
+
+function readListing(stream, buffer, offset, length, position) {
+  const end = listing.from + listing.window.length;
+  if (position < listing.from || position >= end) {
+    if (position >= listing.file.size) return 0;
+    listing.window = readWindow(position);
+    listing.from = position;
+    if (position === 0) listing.binary = listing.window.subarray(0, kTextSniffBytes).includes(0);
+    self.postMessage({ kind: 'read', done: position + listing.window.length,
+      size: listing.file.size });
+  }
+  const start = position - listing.from;
+  const count = Math.min(length, listing.window.length - start);
+  buffer.set(listing.window.subarray(start, start + count), offset);
+  return count;
+}
+
+// The listing stands in a folder of its own, apart from the one where the page is made,
+// so that the two may have the same name; the program opens it by the name the user knows.
+function placeListing(file) {
+  listing.file = file;
+  FS.mkdir('/listing');
+  FS.mount(WORKERFS, { files: [file] }, '/listing');
+  const path = '/listing/' + file.name;
+  FS.lookupPath(path).node.stream_ops = Object.assign({}, WORKERFS.stream_ops, { read: readListing });
+  const open = FS.open;
+  FS.open = (name, flags, ...rest) =>
+    open(name === file.name && (flags & 3) === 0 ? path : name, flags, ...rest);
+}
+
+// ---- The folder where the page is made.
+
+// Its files are MEMFS's, but what is written to them goes into Blobs as it comes, by way of
+// a block that is filled and emptied again: MEMFS would copy a growing file whole each time
+// it grew by an eighth (3.4 s of a 6 s run on a million links), and memory that is new to
+// the process costs more to fill than memory used again. The program writes its page from
+// start to end and never reads it.
+const kGatherBytes = 32 << 20;
+
+const PAGEFS = {
+  mount(mount) {
+    const root = MEMFS.mount(mount);
+    root.node_ops = Object.assign({}, root.node_ops, { mknod: makePageFile });
+    return root;
+  },
+};
+
+function makePageFile(parent, name, mode, dev) {
+  const node = MEMFS.node_ops.mknod(parent, name, mode, dev);
+  if (FS.isFile(mode)) {
+    node.stream_ops = Object.assign({}, node.stream_ops, { read: refuse, write: appendToPage });
+    node.pieces = [];  // Blobs of what was written, in order
+    node.gathered = new Uint8Array(kGatherBytes);
+    node.gatheredBytes = 0;
+    node.links = new LinkCounter();
+  }
+  return node;
+}
+
+function refuse() {
+  throw new FS.ErrnoError(kEIO);
+}
+
+function appendToPage(stream, buffer, offset, length, position) {
+  const node = stream.node;
+  if (position !== node.usedBytes) refuse();
+  const bytes = buffer.subarray(offset, offset + length);
+  node.links.add(bytes);
+  for (let at = 0; at < length;) {
+    if (node.gatheredBytes === kGatherBytes) emptyGathered(node);
+    const count = Math.min(length - at, kGatherBytes - node.gatheredBytes);
+    node.gathered.set(bytes.subarray(at, at + count), node.gatheredBytes);
+    node.gatheredBytes += count;
+    at += count;
+  }
+  node.usedBytes += length;
+  node.timestamp = Date.now();
+  return length;
+}
+
+function emptyGathered(node) {
+  node.pieces.push(new Blob([node.gathered.subarray(0, node.gatheredBytes)]));
+  node.gatheredBytes = 0;
+}
+
+// The whole file, once written.
+function blobOf(node) {
+  emptyGathered(node);
+  return new Blob(node.pieces, { type: 'text/html' });
+}
+
+// ---- What the page holds.
+
+// Each link is a line of the page of its own, which begins so; no other line does.
+const kLinkStart = new TextEncoder().encode('<A HREF="');
+// The preview shows the page's first links: a page of a million would freeze the tab.
+const kPreviewLinks = 1000;
+// The preview's copy of the page opens its links in a new tab, outside the preview, and
+// runs no script, not even from a link to javascript:; the page saved has neither.
+const kPreviewHead = '<meta http-equiv="Content-Security-Policy" content="script-src \'none\'">' +
+  '<base target="_blank">';
+
+// Counts the page's links as its bytes go by, and notes where the preview ends: at the
+// start of the line after its last link, or at the page's end.
+class LinkCounter {
+  constructor() {
+    this.links = 0;
+    this.previewEnd = null;
+    this.passed = 0;     // bytes gone by
+    this.lineStart = 0;  // where the line last begun begins
+    this.matched = 0;    // bytes of kLinkStart matched there, or -1
+  }
+
+  add(bytes) {
+    let { links, matched, lineStart } = this;
+    for (let at = 0; at < bytes.length;) {
+      if (matched < 0) {
+        const lineEnd = bytes.indexOf(10, at);
+        if (lineEnd < 0) break;
+        at = lineEnd + 1;
+        lineStart = this.passed + at;
+        matched = 0;
+      } else if (bytes[at++] !== kLinkStart[matched]) {
+        matched = -1;
+      } else if (++matched === kLinkStart.length) {
+        if (links === kPreviewLinks) this.previewEnd = lineStart;
+        links++;
+        matched = -1;
+      }
+    }
+    Object.assign(this, { links, matched, lineStart });
+    this.passed += bytes.length;
+  }
+}
+
+// ---- The run.
+
+// The page learns that the worker has gone, however it went, when the browser frees the
+// lock it held: a worker that dies says nothing.
+function holdLock(name) {
+  if (!name || !self.navigator.locks) return Promise.resolve();
+  return new Promise((held) => {
+    navigator.locks.request(name, () => {
+      held();
+      return new Promise(() => {});
+    });
+  });
+}
+
+function convert(file, output) {
+  placeListing(file);
+  FS.mkdir('/page');
+  FS.mount(PAGEFS, {}, '/page');
+  FS.chdir('/page');
+  const status = Module.callMain([file.name, output]);
+  postMessages();
+  const result = { kind: 'ended', status, binary: listing.binary,
+    unreadable: listing.unreadable };
+  if (status !== 0) return result;
+  // The page is the one file the program leaves in the folder after a run that succeeded.
+  const [name] = FS.readdir('/page').filter((entry) => entry !== '.' && entry !== '..');
+  const node = FS.lookupPath(name).node;
+  const page = blobOf(node), counted = node.links;
+  const previewed = page.slice(0, counted.previewEnd === null ? page.size : counted.previewEnd);
+  return Object.assign(result, { pageFile: name, page,
+    preview: new Blob([kPreviewHead, previewed], { type: 'text/html' }), links: counted.links,
+    previewLinks: Math.min(counted.links, kPreviewLinks) });
+}
+
+self.onmessage = async ({ data }) => {
+  try {
+    await holdLock(data.lock);
+    self.postMessage({ kind: 'started' });
+    await runtimeReady;
+    self.postMessage(convert(data.file, data.output));
+  } catch (error) {
+    postMessages();
+    self.postMessage({ kind: 'stopped', error: String(error && error.message || error) });
+  }
 };

@@ -11,6 +11,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -22,6 +23,7 @@ if (!fs.existsSync(chromium)) {
   console.log(`${chromium} is missing: the page is not tested`);
   process.exit(77);
 }
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core'), 'utf8');
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brindle-browser-'));
 
@@ -63,12 +65,12 @@ function manyListings(count) {
   const words = ['apple', 'Banana', 'cherry', 'Date', 'elder', 'FIG', 'grape', 'Kiwi', 'lemon'];
   let seed = 12345;
   const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
-  let text = '';
+  const lines = [];
   for (let i = 0; i < count; i++) {
     const title = [0, 1, 2].map(() => words[next() % words.length]).join(' ');
-    text += `${next() % 2 ? title : title.toUpperCase()}\nhttps://example.org/${i}\n*\n`;
+    lines.push(`${next() % 2 ? title : title.toUpperCase()}\nhttps://example.org/${i}\n*\n`);
   }
-  return text;
+  return lines.join('');
 }
 
 // The page's directory served on 127.0.0.1, as any static server would.
@@ -91,6 +93,7 @@ let server;
 const offOrigin = [];  // every request that left the page's own origin
 const refused = [];    // every request that the page's policy refused before it was made
 let ownRequests = 0;
+const million = { file: null, page: null };  // a listing of a million links, made once
 
 before(async () => {
   server = await serve(path.dirname(path.resolve(pagePath)));
@@ -98,8 +101,11 @@ before(async () => {
     executablePath: chromium,
     headless: true,
     userDataDir: path.join(scratch, 'profile'),
+    // No name resolves but the page's own: a link the preview opens is asked for, never
+    // fetched.
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
   });
 });
 
@@ -109,9 +115,19 @@ after(async () => {
   fs.rmSync(scratch, { recursive: true, force: true });
 });
 
+function millionLinks() {
+  if (!million.file) {
+    million.file = listing('million.txt', manyListings(1000000));
+    million.page = nativePage(million.file);
+  }
+  return million;
+}
+
 // A new tab on the page at url, whose requests off its origin are refused and recorded,
-// and whose downloads go to a folder of its own.
-async function openPage(url) {
+// and whose downloads go to a folder of its own. Its main thread's long tasks are kept in
+// window.longTasks, and the messages posted to it in window.posted. What a policy refuses
+// is recorded, in tab.refusals where they are expected, as from a hostile listing's preview.
+async function openPage(url, { refusalsExpected = false } = {}) {
   const tab = await browser.newPage();
   await tab.setViewport({ width: 900, height: 1200 });
   const origin = new URL(url).origin;
@@ -124,8 +140,17 @@ async function openPage(url) {
     else offOrigin.push(request.url());
     own ? request.continue() : request.abort();
   });
+  tab.refusals = refusalsExpected ? [] : refused;
   tab.on('console', (message) => {
-    if (message.text().includes('Content Security Policy')) refused.push(message.text());
+    if (message.text().includes('Content Security Policy')) tab.refusals.push(message.text());
+  });
+  await tab.evaluateOnNewDocument(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map(
+      (task) => ({ start: task.startTime, end: task.startTime + task.duration })))).observe(
+      { type: 'longtask', buffered: true });
+    window.posted = [];
+    window.addEventListener('message', (event) => window.posted.push(String(event.data)));
   });
   tab.downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
   const session = await tab.createCDPSession();
@@ -137,15 +162,22 @@ async function openPage(url) {
 
 // Chooses file with the page's file control and waits for the run to end.
 async function convert(tab, file) {
-  const input = await tab.$('#listing');
-  await input.uploadFile(file);
-  await waitForRunEnd(tab);
+  await choose(tab, file);
+  return waitForRunEnd(tab);
 }
-async function waitForRunEnd(tab) {
-  await tab.waitForFunction(() => {
-    const busy = document.getElementById('busy');
-    return busy.textContent !== '' && !busy.classList.contains('working');
-  }, { timeout: 60000 });
+async function choose(tab, file) {
+  await (await tab.$('#listing')).uploadFile(file);
+}
+
+// The run's end: the page's own line on it, marked or not; when it came, on the page's clock.
+async function waitForRunEnd(tab, timeout = 60000) {
+  const ended = await tab.waitForFunction(() => {
+    const line = document.getElementById('status');
+    if (line.textContent === '' || line.classList.contains('working')) return null;
+    return { text: line.textContent, error: line.classList.contains('error'),
+      at: performance.now() };
+  }, { timeout, polling: 'mutation' });
+  return ended.jsonValue();
 }
 
 // Opens the file chooser by pressing key, as a user would, and chooses file in it. The
@@ -164,14 +196,32 @@ async function chooseWithKey(tab, key, file) {
   await session.send('DOM.setFileInputFiles', { files: [path.resolve(file)], backendNodeId });
 }
 
+// Drops file on the page as the system's file manager would, so that the browser gives the
+// page a handle on it, through which the page reads it again at each run.
+async function dropFile(tab, file) {
+  const session = await tab.createCDPSession();
+  const data = { items: [], files: [path.resolve(file)], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await session.send('Input.dispatchDragEvent', { type, x: 200, y: 200, data });
+  }
+}
+
 async function saveButton(tab) {
   return tab.$eval('#save', (button) => (button.hidden ? null : button.textContent));
+}
+
+async function messagesOf(tab) {
+  return tab.$eval('#messages', (log) => log.textContent);
+}
+
+async function markedMessages(tab) {
+  return tab.$$eval('#messages .error', (lines) => lines.map((line) => line.textContent).join(''));
 }
 
 // The file the page saved under name, once the browser has written it whole.
 async function savedFile(tab, name) {
   const file = path.join(tab.downloads, name);
-  for (let waited = 0; waited < 10000; waited += 50) {
+  for (let waited = 0; waited < 30000; waited += 50) {
     const names = fs.readdirSync(tab.downloads);
     if (names.includes(name) && !names.some((entry) => entry.endsWith('.crdownload'))) {
       return fs.readFileSync(file);
@@ -181,26 +231,43 @@ async function savedFile(tab, name) {
   throw new Error(`nothing was saved as ${name}; saved: ${fs.readdirSync(tab.downloads)}`);
 }
 
-// The preview's links, each as its address and its text, once the page has loaded in it.
-// The preview runs no script, so no timer of the driver's can wait within it; and until the
-// page arrives, the frame's document may change under a question.
-async function previewLinks(tab) {
+// The preview's frame, once the page has loaded in it. The preview runs no script, so no
+// timer of the driver's can wait within it; and until the page arrives, the frame's
+// document may change under a question.
+async function previewFrame(tab) {
   const frame = await tab.waitForFrame((candidate) => candidate.url().startsWith('blob:'));
   for (let waited = 0; waited < 30000; waited += 50) {
-    const links = await frame.evaluate(() => {
-      if (location.protocol !== 'blob:' || document.readyState !== 'complete') return null;
-      return [...document.links].map((link) => [link.getAttribute('href'), link.textContent]);
-    }).catch(() => null);
-    if (links) return links;
+    const loaded = await frame.evaluate(() =>
+      location.protocol === 'blob:' && document.readyState === 'complete').catch(() => false);
+    if (loaded) return frame;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   throw new Error('the preview never finished loading');
+}
+
+// The preview's links, each as its address and its text.
+async function previewLinks(tab) {
+  const frame = await previewFrame(tab);
+  return frame.evaluate(() =>
+    [...document.links].map((link) => [link.getAttribute('href'), link.textContent]));
 }
 
 // The links of a page the native program made, in its order.
 function linksOf(pageBytes) {
   const text = new TextDecoder().decode(pageBytes);
   return [...text.matchAll(/<A HREF="([^"]*)">([^<]*)<\/A>/g)].map((match) => [match[1], match[2]]);
+}
+
+// What axe-core finds against WCAG 2.2 A and AA on the page as it stands; the preview holds
+// the user's page, not ours, and is left out.
+async function accessibilityViolations(tab) {
+  await tab.evaluate(axeSource);
+  return tab.evaluate(async () => {
+    const found = await window.axe.run(document, { iframes: false, runOnly: { type: 'tag',
+      values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa'] } });
+    return found.violations.map((violation) =>
+      `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`);
+  });
 }
 
 const origins = {
@@ -211,46 +278,59 @@ const origins = {
 // A listing saved as UTF-16, which the command refuses.
 const utf16Listing = Buffer.from('\ufeffTitle\nhttps://a.example\n*\n', 'utf16le');
 
-// Files that are no listing: the command refuses some and makes a page of others.
+const kAskForListing = 'Is it a listing file (three lines for each link)?';
+const kNotConverted = 'Not converted: the marked message below says why.';
+
+// Files that are no listing: the command refuses some and makes a page of others, and the
+// page says in its own words what came of each.
 const unusualFiles = [
-  ['utf16.txt', utf16Listing],
-  ['long.txt', Buffer.from('Title\nhttps://a.example\n' + 'x'.repeat(10001) + '\n')],
-  ['zeros.bin', Buffer.alloc(20000)],
-  ['empty.txt', Buffer.alloc(0)],
-  ['picture.png', randomBytes(20000)],
+  ['utf16.txt', utf16Listing, kNotConverted],
+  ['long.txt', Buffer.from('Title\nhttps://a.example\n' + 'x'.repeat(10001) + '\n'), kNotConverted],
+  ['zeros.bin', Buffer.alloc(20000), kNotConverted],
+  // Lines that each begin with a NUL, which drops the link whose title it begins.
+  ['nul-lines.bin', Buffer.from('\0\x01\x02\n'.repeat(3000), 'latin1'),
+    'No links were found in this file. ' + kAskForListing],
+  ['empty.txt', Buffer.alloc(0), 'No links were found in this file. ' + kAskForListing],
+  // A picture's first line is the mark of its kind, up to a Ctrl-Z that ends the data.
+  ['picture.png', Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'latin1'),
+    randomBytes(20000)]), 'This file does not look like text: the link found in it is probably ' +
+    'no link. ' + kAskForListing],
+  // Bytes of every value but Ctrl-Z, which would end the data.
+  ['random.bin', randomBytes(20000).map((byte) => byte === 0x1a ? 0 : byte), /^This file does not look like text: the [\d,]+ links found in it are probably not links\. Is it a listing file/],
 ];
 
 for (const [where, pageUrl] of Object.entries(origins)) {
   describe(`the page ${where}`, () => {
-    test('says what the command says of files it refuses, and saves what it saves', async () => {
-      for (const [name, bytes] of unusualFiles) {
-        const file = listing(name, bytes);
-        const expected = nativeRun(file);
-        const tab = await openPage(pageUrl());
-        await convert(tab, file);
-        const messages = await tab.$eval('#messages', (log) => log.textContent);
-        assert.equal(messages, expected.messages, name);
-        assert.equal(await saveButton(tab), expected.page ? 'Save ' + expected.saveAs : null,
-          name);
-        if (expected.page) {
-          await tab.click('#save');
-          assert.deepEqual(await savedFile(tab, expected.saveAs), expected.page, name);
+    test('says what the command says of files that are no listing, and what came of them',
+      async () => {
+        for (const [name, bytes, outcome] of unusualFiles) {
+          const file = listing(name, bytes);
+          const expected = nativeRun(file);
+          const tab = await openPage(pageUrl());
+          const ended = await convert(tab, file);
+          assert.equal(await messagesOf(tab), expected.messages, name);
+          assert.match(ended.text, outcome instanceof RegExp ? outcome : new RegExp(`^${
+            outcome.replace(/[.()?]/g, '\\$&')}$`), name);
+          assert.equal(ended.error, expected.status !== 0, name);
+          assert.equal(await saveButton(tab), expected.page ? 'Save ' + expected.saveAs : null,
+            name);
+          if (expected.page) {
+            await tab.click('#save');
+            assert.deepEqual(await savedFile(tab, expected.saveAs), expected.page, name);
+          }
+          await tab.close();
         }
-        await tab.close();
-      }
-    });
+      });
 
     test('saves the example as the native program writes it', async () => {
       const tab = await openPage(pageUrl());
-      await convert(tab, examplePath);
+      const ended = await convert(tab, examplePath);
+      assert.deepEqual(ended.text, '12 links, sorted by title. Save the page below.');
       assert.equal(await saveButton(tab), 'Save links.html');
-      const messages = await tab.$eval('#messages', (log) => log.textContent);
+      const messages = await messagesOf(tab);
       assert.ok(messages.endsWith('Generating links.html .\r\nDone.\r\n'), JSON.stringify(messages));
       await tab.click('#save');
       assert.deepEqual(await savedFile(tab, 'links.html'), nativePage(examplePath));
-      if (screenshotPath && where.startsWith('served')) {
-        await tab.screenshot({ path: screenshotPath, fullPage: true });
-      }
       await tab.close();
     });
 
@@ -267,53 +347,72 @@ for (const [where, pageUrl] of Object.entries(origins)) {
       async () => {
         const tab = await openPage(pageUrl());
         await convert(tab, listing('utf16.txt', utf16Listing));
-        const error = await tab.$eval('#messages .error', (line) => line.textContent);
-        assert.equal(error, 'Input file utf16.txt is UTF-16 text; save it as UTF-8!\r\n');
+        assert.equal(await markedMessages(tab),
+          'Input file utf16.txt is UTF-16 text; save it as UTF-8!\r\n');
         assert.equal(await saveButton(tab), null);
         assert.equal(await tab.$eval('#preview-section', (section) => section.hidden), true);
         await tab.close();
       });
+
+    test('converts a listing named as its page is, links.html, to links.html', async () => {
+      const file = listing('links.html', fs.readFileSync(examplePath));
+      const tab = await openPage(pageUrl());
+      const ended = await convert(tab, file);
+      assert.equal(ended.text, '12 links, sorted by title. Save the page below.');
+      const messages = await messagesOf(tab);
+      assert.ok(messages.includes('Reading in links.html.\r\n') &&
+        messages.endsWith('Generating links.html .\r\nDone.\r\n'), JSON.stringify(messages));
+      await tab.click('#save');
+      assert.deepEqual(await savedFile(tab, 'links.html'), nativePage(examplePath));
+      await tab.close();
+    });
   });
 }
 
 describe('the page served on 127.0.0.1', () => {
-  test('converts 100,000 links, and the preview holds them in order', async () => {
+  const served = () => origins['served on 127.0.0.1']();
+
+  test('previews the first 1,000 of 100,000 links, and saves them all', async () => {
     const file = listing('many.txt', manyListings(100000));
-    const tab = await openPage(origins['served on 127.0.0.1']());
-    await convert(tab, file);
+    const native = nativePage(file);
+    const tab = await openPage(served());
+    assert.equal((await convert(tab, file)).text,
+      '100,000 links, sorted by title. Save the page below.');
     const links = await previewLinks(tab);
-    assert.equal(links.length, 100000);
-    const titles = links.map(([, title]) => title.toLowerCase());
-    for (let i = 1; i < titles.length; i++) {
-      assert.ok(titles[i - 1] <= titles[i], `${titles[i - 1]} before ${titles[i]}`);
-    }
-    assert.deepEqual(links, linksOf(nativePage(file)));
+    assert.deepEqual(links, linksOf(native).slice(0, 1000));
+    assert.equal(await tab.$eval('#preview-part', (line) => line.hidden ? null : line.textContent),
+      'The preview shows the first 1,000 of 100,000 links; the saved page holds them all.');
+    if (screenshotPath) await tab.screenshot({ path: screenshotPath, fullPage: true });
+    await tab.click('#save');
+    assert.deepEqual(await savedFile(tab, 'many.html'), native);
     await tab.close();
   });
 
   test('names the page as the user asks, by the program\'s rules', async () => {
-    const tab = await openPage(origins['served on 127.0.0.1']());
+    const tab = await openPage(served());
     await convert(tab, examplePath);
     // Typed, then left by Tab or by Enter: either converts the file again under the name.
-    const cases = [['sorted', 'Tab', 'Save sorted.html', ''],
-      ['.', 'Enter', null, 'Error making output'], ['sorted', 'Enter', 'Save sorted.html', '']];
-    for (const [name, key, button, error] of cases) {
+    const nameRule = 'The page name cannot be used: it may not be empty, hold a slash, or be . ' +
+      'or ..; choose another.';
+    const cases = [['sorted', 'Tab', 'Save sorted.html', '', false],
+      ['.', 'Enter', null, 'Error making output', nameRule],
+      ['sorted', 'Enter', 'Save sorted.html', '', false]];
+    for (const [name, key, button, error, line] of cases) {
       await tab.click('#page-name', { count: 3 });
       await tab.keyboard.type(name);
       await tab.keyboard.press(key);
       await tab.waitForFunction((name) => document.getElementById('messages').textContent
         .includes(`Generating ${name}.html .`), {}, name);
-      await waitForRunEnd(tab);
+      const ended = await waitForRunEnd(tab);
       assert.equal(await saveButton(tab), button);
-      const errors = await tab.$$eval('#messages .error', (lines) =>
-        lines.map((line) => line.textContent).join(''));
-      assert.equal(errors, error);
+      assert.equal(await markedMessages(tab), error);
+      if (line) assert.deepEqual(ended, { ...ended, text: line, error: true });
     }
     await tab.close();
   });
 
   test('converts a file dropped anywhere on the page', async () => {
-    const tab = await openPage(origins['served on 127.0.0.1']());
+    const tab = await openPage(served());
     const bytes = [...fs.readFileSync(examplePath)];
     // The drag's events as the browser sends them, with the file, on the messages' heading.
     const coverShown = await tab.$eval('#messages-heading', (target, bytes) => {
@@ -337,7 +436,7 @@ describe('the page served on 127.0.0.1', () => {
   });
 
   test('follows the system\'s light or dark setting', async () => {
-    const tab = await openPage(origins['served on 127.0.0.1']());
+    const tab = await openPage(served());
     const lightness = async (scheme) => {
       await tab.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
       return tab.evaluate(() => {
@@ -352,23 +451,198 @@ describe('the page served on 127.0.0.1', () => {
     await tab.close();
   });
 
-  test('works from the keyboard alone', async () => {
-    const tab = await openPage(origins['served on 127.0.0.1']());
-    const focusOn = async (id) => {
-      for (let presses = 0; presses < 20; presses++) {
-        if (await tab.evaluate(() => document.activeElement?.id) === id) return;
-        await tab.keyboard.press('Tab');
+  test('finds no WCAG violation, light or dark, before and after a run that failed or not',
+    async () => {
+      const tab = await openPage(served());
+      const states = [['before a run', null], ['after a conversion', examplePath],
+        ['after an error', listing('utf16.txt', utf16Listing)]];
+      for (const [state, file] of states) {
+        if (file) await convert(tab, file);
+        for (const scheme of ['light', 'dark']) {
+          await tab.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+          assert.deepEqual(await accessibilityViolations(tab), [], `${state}, ${scheme}`);
+        }
       }
-      throw new Error(`Tab never reaches #${id}`);
-    };
-    await focusOn('listing');
-    await chooseWithKey(tab, 'Space', examplePath);
+      await tab.close();
+    });
+
+  // Where the browser's own file picker gives the page a handle on the file, the file
+  // control opens it; the driver cannot answer that picker, so the test stands in for it,
+  // with a handle on a file in the page's private storage. Where there is no such picker,
+  // the control opens the plain chooser.
+  const pickers = {
+    'the picker that gives a handle': async (tab) => {
+      await tab.evaluate(async (text) => {
+        const folder = await navigator.storage.getDirectory();
+        const handle = await folder.getFileHandle('links.txt', { create: true });
+        const writable = await handle.createWritable();
+        await writable.write(text);
+        await writable.close();
+        window.showOpenFilePicker = async () => [handle];
+      }, fs.readFileSync(examplePath, 'utf8'));
+      return (tab) => tab.keyboard.press('Space');
+    },
+    'the plain file chooser': async (tab) => {
+      await tab.evaluateOnNewDocument(() =>
+        Object.defineProperty(window, 'showOpenFilePicker', { value: undefined }));
+      await tab.reload();
+      return (tab) => chooseWithKey(tab, 'Space', examplePath);
+    },
+  };
+  for (const [picker, prepare] of Object.entries(pickers)) {
+    test(`works from the keyboard alone, with ${picker}`, async () => {
+      const tab = await openPage(served());
+      const pick = await prepare(tab);
+      const focusOn = async (id) => {
+        for (let presses = 0; presses < 20; presses++) {
+          if (await tab.evaluate(() => document.activeElement?.id) === id) return;
+          await tab.keyboard.press('Tab');
+        }
+        throw new Error(`Tab never reaches #${id}`);
+      };
+      await focusOn('listing');
+      await pick(tab);
+      await waitForRunEnd(tab);
+      await focusOn('save');
+      await tab.keyboard.press('Enter');
+      assert.deepEqual(await savedFile(tab, 'links.html'), nativePage(examplePath));
+      await tab.close();
+    });
+  }
+
+  // The user edits the listing after a conversion, as the program's messages ask, and
+  // converts it again.
+  const edits = [
+    ['dropped, and so held by a handle: the file as it is now', dropFile,
+      (file) => fs.writeFileSync(file, fs.readFileSync(utf8Path)), null],
+    ['chosen with the plain control, then changed', choose,
+      (file) => fs.appendFileSync(file, 'New link\nhttps://new.example/\n*\n'),
+      'The file changed after it was chosen; choose it again.'],
+    ['chosen with the plain control, then deleted', choose, (file) => fs.unlinkSync(file),
+      'The file is no longer where it was chosen; choose it again.'],
+  ];
+  for (const [how, chooseFile, edit, refusal] of edits) {
+    test(`converts a listing again after an edit: ${how}`, async () => {
+      const file = listing('edited.txt', fs.readFileSync(examplePath));
+      const tab = await openPage(served());
+      await chooseFile(tab, file);
+      assert.equal((await waitForRunEnd(tab)).text,
+        '12 links, sorted by title. Save the page below.');
+      edit(file);
+      await tab.click('#run');
+      const ended = await waitForRunEnd(tab, 10000);
+      if (refusal) {
+        assert.deepEqual(ended, { ...ended, text: refusal, error: true });
+        assert.equal(await saveButton(tab), null);
+        await convert(tab, listing('again.txt', fs.readFileSync(examplePath)));
+        assert.equal(await saveButton(tab), 'Save again.html');
+      } else {
+        await tab.click('#save');
+        assert.deepEqual(await savedFile(tab, 'edited.html'), nativePage(utf8Path));
+      }
+      await tab.close();
+    });
+  }
+
+  // Whatever ends a run before its end, the page says so, offers no save, and converts the
+  // next file.
+  const breaks = [
+    // Its script stopped where it stands, then the worker closed, as a worker that dies
+    // goes: without a word.
+    ['the worker dies', async (tab) => {
+      const [worker] = tab.workers();
+      await worker.client.send('Runtime.terminateExecution');
+      await worker.close();
+    }, 'The conversion stopped: the browser ended it.'],
+    ['the page\'s script meets an error', (tab) => tab.addScriptTag({
+      content: 'setTimeout(() => { throw new Error("a fault of the page"); });',
+    }), /^The conversion stopped: .*a fault of the page\.$/],
+  ];
+  for (const [how, breakRun, said] of breaks) {
+    test(`ends a run that cannot end by itself: ${how}`, async () => {
+      const tab = await openPage(served());
+      await choose(tab, millionLinks().file);
+      await tab.waitForFunction(() => document.getElementById('messages').textContent
+        .includes('Reading in'), { polling: 'mutation' });
+      await breakRun(tab);
+      const ended = await waitForRunEnd(tab, 10000);
+      assert.match(ended.text, said instanceof RegExp ? said : new RegExp(`^${said}$`));
+      assert.equal(ended.error, true);
+      assert.equal(await saveButton(tab), null);
+      assert.equal(await tab.$eval('#reading', (bar) => bar.hidden), true);
+      await convert(tab, examplePath);
+      assert.equal(await saveButton(tab), 'Save links.html');
+      await tab.close();
+    });
+  }
+
+  test('shows the messages and how much is read as the run goes', async () => {
+    const { file } = millionLinks();
+    const tab = await openPage(served());
+    await choose(tab, file);
+    // Seen while the run is still going: part of the file read, then the later messages.
+    const seen = await tab.waitForFunction(() => {
+      const bar = document.getElementById('progress');
+      const working = document.getElementById('status').classList.contains('working');
+      window.partRead ||= working && !document.getElementById('reading').hidden &&
+        bar.value > 0 && bar.value < bar.max && bar.labels[0].textContent;
+      const said = document.getElementById('messages').textContent;
+      return working && window.partRead && said.includes('Generating million.html .') &&
+        { label: window.partRead, said };
+    }, { polling: 'mutation', timeout: 60000 });
+    const { label, said } = await seen.jsonValue();
+    assert.equal(label, 'Reading million.txt');
+    assert.ok(said.endsWith('Reading in million.txt.\r\nRead in file.\r\nSorting links.\r\n' +
+      'Generating million.html .\r\n'), JSON.stringify(said));
     await waitForRunEnd(tab);
-    await focusOn('save');
-    await tab.keyboard.press('Enter');
-    assert.deepEqual(await savedFile(tab, 'links.html'), nativePage(examplePath));
     await tab.close();
   });
+
+  test('stays responsive after converting a million links, and saves them all', async () => {
+    const { file, page } = millionLinks();
+    const tab = await openPage(served());
+    const ended = await convert(tab, file);
+    assert.equal(ended.text, '1,000,000 links, sorted by title. Save the page below.');
+    assert.equal(await tab.$eval('#preview-part', (line) => line.textContent),
+      'The preview shows the first 1,000 of 1,000,000 links; the saved page holds them all.');
+    assert.equal((await previewLinks(tab)).length, 1000);
+    await tab.click('#save');
+    assert.deepEqual(await savedFile(tab, 'million.html'), page);
+    const longest = await tab.evaluate((from) => Math.max(0, ...window.longTasks
+      .filter((task) => task.end > from).map((task) => task.end - task.start)), ended.at);
+    assert.ok(longest < 200, `the main thread was busy for ${longest} ms at once`);
+    await tab.close();
+  });
+
+  test('opens a preview link in a tab of its own, and runs no script of the listing',
+    async () => {
+      const hostile = [
+        ['<script>top.postMessage("script", "*")</script>Script', 'https://script.invalid/', '*'],
+        ['Picture', 'https://picture.invalid/',
+          '<img src="data:," onerror="top.postMessage(\'onerror\', \'*\')">'],
+        ['Script address', 'javascript:top.postMessage(\'javascript\', \'*\')', '*'],
+        ['<meta http-equiv="refresh" content="0; url=https://refresh.invalid/">Refresh',
+          'https://refreshed.invalid/', '*'],
+        ['Plain', 'https://plain.invalid/page', 'what a user clicks'],
+      ].map((fields) => fields.join('\n') + '\n').join('');
+      const tab = await openPage(served(), { refusalsExpected: true });
+      await convert(tab, listing('hostile.txt', hostile));
+      const frame = await previewFrame(tab);
+      const previewUrl = frame.url();
+      const opened = browser.waitForTarget((target) =>
+        target.url() === 'https://plain.invalid/page', { timeout: 10000 });
+      await frame.click('a[href="https://plain.invalid/page"]');
+      await (await (await opened).page())?.close();
+      await frame.click('a[href^="javascript:"]');
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.equal(frame.url(), previewUrl);
+      assert.equal((await previewLinks(tab)).length, 5);
+      assert.deepEqual(await tab.evaluate(() => window.posted), []);
+      assert.match(tab.refusals.join('\n'), /Running the JavaScript URL violates/);
+      assert.deepEqual((await browser.pages()).map((page) => page.url())
+        .filter((url) => url.includes('invalid') || url.startsWith('javascript')), []);
+      await tab.close();
+    });
 
   // The same page with 32 MB of memory at most, which the web build makes with its tests.
   const smallMemoryPage = path.resolve(path.dirname(pagePath), '..', 'web-small-memory',
@@ -378,25 +652,23 @@ describe('the page served on 127.0.0.1', () => {
       `${smallMemoryPage} is missing: build the web build with its tests`);
     const file = listing('large.txt', manyListings(700000));  // about 40 MB
     const tab = await openPage(`file://${smallMemoryPage}`);
-    await convert(tab, file);
-    const messages = await tab.$eval('#messages', (log) => log.textContent);
-    assert.ok(messages.endsWith('Reading in large.txt.\r\nRan out of memory.'), messages);
-    const error = await tab.$eval('#messages .error', (line) => line.textContent);
-    assert.equal(error, 'Ran out of memory.');
+    const ended = await convert(tab, file);
+    assert.ok((await messagesOf(tab)).endsWith('Reading in large.txt.\r\nRan out of memory.'));
+    assert.equal(await markedMessages(tab), 'Ran out of memory.');
+    assert.deepEqual(ended, { ...ended, text: kNotConverted, error: true });
     assert.equal(await saveButton(tab), null);
-    await (await tab.$('#listing')).uploadFile(examplePath);
-    await tab.waitForFunction(() => !document.getElementById('save').hidden);
+    await convert(tab, examplePath);
     assert.equal(await saveButton(tab), 'Save links.html');
     await tab.close();
   });
 
   test('a run can be cancelled, and the next one goes ahead', async () => {
-    const file = listing('million.txt', manyListings(1000000));
-    const tab = await openPage(origins['served on 127.0.0.1']());
-    await (await tab.$('#listing')).uploadFile(file);
+    const { file } = millionLinks();
+    const tab = await openPage(served());
+    await choose(tab, file);
     await tab.waitForSelector('#cancel:not([hidden])');
     await tab.keyboard.press('Escape');
-    assert.equal(await tab.$eval('#busy', (busy) => busy.textContent), 'Cancelled.');
+    assert.equal(await tab.$eval('#status', (line) => line.textContent), 'Cancelled.');
     assert.equal(await saveButton(tab), null);
     await tab.click('#run');
     await waitForRunEnd(tab);
