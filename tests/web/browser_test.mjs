@@ -206,6 +206,13 @@ async function dropFile(tab, file) {
   }
 }
 
+// After a run that failed, the page offers no save, and the next file converts.
+async function failedThenNextConverts(tab) {
+  assert.equal(await saveButton(tab), null);
+  await convert(tab, examplePath);
+  assert.equal(await saveButton(tab), 'Save links.html');
+}
+
 async function saveButton(tab) {
   return tab.$eval('#save', (button) => (button.hidden ? null : button.textContent));
 }
@@ -533,9 +540,7 @@ describe('the page served on 127.0.0.1', () => {
       const ended = await waitForRunEnd(tab, 10000);
       if (refusal) {
         assert.deepEqual(ended, { ...ended, text: refusal, error: true });
-        assert.equal(await saveButton(tab), null);
-        await convert(tab, listing('again.txt', fs.readFileSync(examplePath)));
-        assert.equal(await saveButton(tab), 'Save again.html');
+        await failedThenNextConverts(tab);
       } else {
         await tab.click('#save');
         assert.deepEqual(await savedFile(tab, 'edited.html'), nativePage(utf8Path));
@@ -568,10 +573,8 @@ describe('the page served on 127.0.0.1', () => {
       const ended = await waitForRunEnd(tab, 10000);
       assert.match(ended.text, said instanceof RegExp ? said : new RegExp(`^${said}$`));
       assert.equal(ended.error, true);
-      assert.equal(await saveButton(tab), null);
       assert.equal(await tab.$eval('#reading', (bar) => bar.hidden), true);
-      await convert(tab, examplePath);
-      assert.equal(await saveButton(tab), 'Save links.html');
+      await failedThenNextConverts(tab);
       await tab.close();
     });
   }
@@ -656,9 +659,7 @@ describe('the page served on 127.0.0.1', () => {
     assert.ok((await messagesOf(tab)).endsWith('Reading in large.txt.\r\nRan out of memory.'));
     assert.equal(await markedMessages(tab), 'Ran out of memory.');
     assert.deepEqual(ended, { ...ended, text: kNotConverted, error: true });
-    assert.equal(await saveButton(tab), null);
-    await convert(tab, examplePath);
-    assert.equal(await saveButton(tab), 'Save links.html');
+    await failedThenNextConverts(tab);
     await tab.close();
   });
 
