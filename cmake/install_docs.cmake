@@ -1,6 +1,6 @@
 # Run by `cmake --install`: writes the manual page with the paths of the guide and the
-# example where this install puts them, whatever prefix the install is given, and
-# compresses it and the Debian changelog as Debian wants them (gzip -9n: the best
+# example where this install puts them, whatever prefix the install is given, and the
+# Debian changelog with the version and the maker the build was given; and compresses them as Debian wants them (gzip -9n: the best
 # compression, and no name or time stamp, so that the bytes are the same every time).
 if(IS_ABSOLUTE "${BRINDLE_DOCDIR}")
   set(DOCDIR "${BRINDLE_DOCDIR}")
@@ -8,8 +8,8 @@ else()
   set(DOCDIR "${CMAKE_INSTALL_PREFIX}/${BRINDLE_DOCDIR}")
 endif()
 configure_file("${BRINDLE_SOURCE_DIR}/doc/brindle.1.in" "${BRINDLE_INSTALLED_DIR}/brindle.1" @ONLY)
-configure_file("${BRINDLE_SOURCE_DIR}/packaging/changelog"
-               "${BRINDLE_INSTALLED_DIR}/changelog.Debian" COPYONLY)
+configure_file("${BRINDLE_SOURCE_DIR}/packaging/changelog.in"
+               "${BRINDLE_INSTALLED_DIR}/changelog.Debian" @ONLY)
 foreach(file brindle.1 changelog.Debian)
   execute_process(COMMAND gzip -9nf "${file}" WORKING_DIRECTORY "${BRINDLE_INSTALLED_DIR}"
                   RESULT_VARIABLE gzip_status)

@@ -27,7 +27,7 @@ function(add_web_page target folder maximum_memory)
   set(sources ${PROJECT_SOURCE_DIR}/web)
   add_custom_command(OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${sources} -DWORKER=$<TARGET_FILE:${worker}>
-            -DPAGE=${page} -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+            -DVERSION=${PROJECT_VERSION} -DPAGE=${page} -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
     DEPENDS ${worker} ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
             ${sources}/index.html ${sources}/page.js ${sources}/page.css
     VERBATIM)

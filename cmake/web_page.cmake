@@ -1,8 +1,10 @@
-# Puts the page together: index.html with its style, its script and the worker's script,
-# which holds the program, written into it. The worker starts from that text, so that the
-# page needs no file beside it, as a page opened from disk may not load one.
-#   cmake -DSOURCE=web -DWORKER=brindle_worker.js -DPAGE=out/index.html -P web_page.cmake
+# Puts the page together: index.html with Brindle's version, its style, its script and the
+# worker's script, which holds the program, written into it. The worker starts from that
+# text, so that the page needs no file beside it, as a page opened from disk may not load one.
+#   cmake -DSOURCE=web -DWORKER=brindle_worker.js -DVERSION=1.1 -DPAGE=out/index.html
+#         -P web_page.cmake
 file(READ ${SOURCE}/index.html page)
+string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
 file(READ ${SOURCE}/page.css style)
 file(READ ${SOURCE}/page.js script)
 file(READ ${WORKER} worker)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "listings.h"
+#include "maker.h"
 #include "messages.h"
 #include "page.h"
 #include "system/process.h"
@@ -17,7 +18,7 @@ constexpr std::size_t kMaxOutputLength = 10004 - kPageSuffix.size() - 1;
 
 void say_banner() {
     say({"Welcome to Brindle v1.1 - free software from the Brindle project.\n"});
-    say({"brindle@example.org\nhttps://brindle.example.org/\n\n"});
+    say({kMakerEmail, "\n", kHomepage, "\n\n"});
 }
 
 [[noreturn]] void fail_usage() {

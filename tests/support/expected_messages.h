@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "maker.h"
+
 inline const std::string kBanner =
-    "Welcome to Brindle v1.1 - free software from the Brindle project.\n"
-    "brindle@example.org\nhttps://brindle.example.org/\n\n";
+    "Welcome to Brindle v1.1 - free software from the Brindle project.\n" +
+    std::string(kMakerEmail) + "\n" + kHomepage + "\n\n";
 inline const std::string kRunUntilPage =
     "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating sorted.html .\n";
 inline const std::string kSuccess = kRunUntilPage + "Done.\n";
