@@ -10,7 +10,10 @@ set(WEB_PROGRAM -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
 # A program for Node on the real file system, which ends with its exit status. The tests
 # built for WebAssembly are such programs too.
 set(WEB_NODE_PROGRAM ${WEB_PROGRAM} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
-target_link_options(brindle PRIVATE ${WEB_NODE_PROGRAM} -sMAXIMUM_MEMORY=4GB -sIMPORTED_MEMORY=1)
+set(node_glue ${PROJECT_SOURCE_DIR}/web/node_command.js)
+target_link_options(brindle PRIVATE ${WEB_NODE_PROGRAM} -sMAXIMUM_MEMORY=4GB -sIMPORTED_MEMORY=1
+  --pre-js ${node_glue})
+set_target_properties(brindle PROPERTIES LINK_DEPENDS ${node_glue})
 
 # A page in folder/index.html, whose worker, the program run once on the file the page
 # hands it, may grow its memory up to maximum_memory.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "byte_masks.h"
@@ -23,6 +25,8 @@ constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
 
 std::unique_ptr<TextInput> TextInput::open(const char* path, std::size_t read_size) {
     std::FILE* file = open_input_file(path);
+    // Opening allocates too, inside the C library; that failing is memory running out.
+    if (file == nullptr && errno == ENOMEM) throw std::bad_alloc();
     if (file == nullptr) return nullptr;
     return adopt(file, path, read_size);
 }

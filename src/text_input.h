@@ -56,7 +56,8 @@ class TextInput {
 public:
     static constexpr std::size_t kDefaultReadSize = std::size_t{1} << 20;
 
-    // Opens path for reading; returns nothing when it cannot be opened.
+    // Opens path for reading; returns nothing when it cannot be opened. Throws
+    // std::bad_alloc where memory runs out.
     static std::unique_ptr<TextInput> open(const char* path,
                                            std::size_t read_size = kDefaultReadSize);
     // Loads file, already open in binary mode, under the name path, read_size bytes at a

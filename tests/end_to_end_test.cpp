@@ -1,12 +1,22 @@
 // Whole runs of the built program: messages, exit status, and every file left behind.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "expected_messages.h"
@@ -14,6 +24,9 @@
 #include "platform.h"
 #include "run_program.h"
 #include "temp_dir.h"
+#ifndef _WIN32
+#include "stopped_run.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -38,7 +51,8 @@ struct Entry {
         unreadable_file,
         large_listing_file,
         made_file,
-        sparse_file
+        sparse_file,
+        fifo  // its content written into it once the program opens it
     } kind;
     std::string name;
     std::string content;              // a file's bytes (a sparse file's first), or a link's target
@@ -61,11 +75,12 @@ struct Case {
     std::vector<std::string> args;
     int status;
     std::string messages;             // after the banner, with plain line feeds
-    std::optional<std::string> page;  // the page's text with plain line feeds, if made
+    std::optional<std::string> page = {};  // the page's text with plain line feeds, if made
     std::string page_name = "sorted.html";
     RunLimits limits = {};
     Platforms platforms = Platforms::both;
     std::string (*make_page)() = nullptr;  // the page's text, made only when the row runs
+    int stop_signal = 0;  // sent while the page is being written, where it is not 0 (POSIX)
 };
 
 void PrintTo(const Case& run, std::ostream* out) { *out << run.name; }
@@ -97,8 +112,39 @@ void make_entry(const TempDir& dir, const Entry& entry) {
         case Entry::link:
             fs::create_symlink(entry.content, path);
             break;
+        case Entry::fifo:
+#ifndef _WIN32
+            mkfifo(path.c_str(), 0644);
+#endif
+            break;
     }
 }
+
+#ifndef _WIN32
+// Writes bytes, a few, into the FIFO at path once it is opened for reading: by the program,
+// or, where it did not open it, at the feeder's end, so that the writer never waits for ever.
+class FifoFeeder {
+public:
+    FifoFeeder(const fs::path& path, const std::string& bytes)
+        : path_(path), writer_([path, bytes] { std::ofstream(path, std::ios::binary) << bytes; }) {}
+    ~FifoFeeder() {
+        int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        writer_.join();
+        if (reader >= 0) close(reader);
+    }
+
+private:
+    fs::path path_;
+    std::thread writer_;
+};
+
+// Runs the row's program and stops it by its signal while it writes its page.
+RunResult run_stopped(const fs::path& folder, const std::vector<std::string>& args, int signal) {
+    StoppedRun stopped = stop_while_writing(BRINDLE_PATH, folder, args, signal, folder);
+    EXPECT_TRUE(stopped.caught) << "the run ended before it could be stopped";
+    return stopped.result;
+}
+#endif
 
 std::string page(const std::string& entries) { return kHeader + entries + kFooter; }
 
@@ -505,6 +551,28 @@ std::vector<Case> cases() {
          0,
          kSuccess,
          page("<A HREF=\"a\">T</A> d<DT>\n")},
+        {.name = "a FIFO is read as it arrives",
+         .before = {{Entry::fifo, "list.txt", "B\nb\n*\nA\na\n*\n"}},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("<A HREF=\"a\">A</A><DT>\n<A HREF=\"b\">B</A><DT>\n"),
+         .platforms = Platforms::posix_only},
+        // A signal that ends the run takes the page's file away with it.
+        {.name = "a run stopped by SIGINT while it writes the page leaves nothing",
+         .before = {{Entry::large_listing_file, "list.txt", ""}},
+         .args = {"list.txt", "sorted"},
+         .status = 128 + SIGINT,
+         .messages = kRunUntilPage,
+         .platforms = Platforms::posix_only,
+         .stop_signal = SIGINT},
+        {.name = "a run stopped by SIGTERM while it writes the page leaves nothing",
+         .before = {{Entry::large_listing_file, "list.txt", ""}},
+         .args = {"list.txt", "sorted"},
+         .status = 128 + SIGTERM,
+         .messages = kRunUntilPage,
+         .platforms = Platforms::posix_only,
+         .stop_signal = SIGTERM},
     };
 }
 
@@ -533,12 +601,22 @@ TEST_P(EndToEnd, Run) {
     if (run.page) expected_files[run.page_name] = "file:" + crlf(*run.page);
     if (run.make_page) expected_files[run.page_name] = "file:" + crlf(run.make_page());
 
-    RunResult result = run_program(BRINDLE_PATH, dir.path(), run.args, run.limits);
+    RunResult result{};
+#ifndef _WIN32
+    std::vector<std::unique_ptr<FifoFeeder>> feeders;
+    for (const Entry& entry : run.before) {
+        if (entry.kind == Entry::fifo) {
+            feeders.push_back(std::make_unique<FifoFeeder>(dir.path() / entry.name, entry.content));
+        }
+    }
+    if (run.stop_signal != 0) result = run_stopped(dir.path(), run.args, run.stop_signal);
+#endif
+    if (run.stop_signal == 0) result = run_program(BRINDLE_PATH, dir.path(), run.args, run.limits);
 
     EXPECT_EQ(result.status, run.status);
     EXPECT_EQ(result.error_output, crlf(kBanner + run.messages));
     EXPECT_EQ(result.standard_output, "");
-    EXPECT_EQ(snapshot(dir.path()), expected_files);
+    EXPECT_EQ(folder_difference(snapshot(dir.path()), expected_files), "");
 }
 
 // Under a limit on its memory, a run makes the page or says that memory ran out, leaving
@@ -575,7 +653,7 @@ TEST(MemoryLimit, SuccessNeverComesAndGoes) {
         }
         EXPECT_EQ(result.status, 1);
         EXPECT_TRUE(result.error_output.ends_with("Ran out of memory.")) << result.error_output;
-        EXPECT_EQ(snapshot(dir.path()), only_the_list);
+        EXPECT_EQ(folder_difference(snapshot(dir.path()), only_the_list), "");
         EXPECT_EQ(first_success, 0u)
             << "failed after a success under " << (first_success >> 10) << " KiB";
     }

@@ -23,6 +23,7 @@
 #include "folder_snapshot.h"
 #include "hidden_proc.h"
 #include "run_program.h"
+#include "stopped_run.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -38,40 +39,6 @@ std::string reference_page(const std::string& listings) {
     RunResult result = run_program(BRINDLE_PATH, dir.path(), {"list.txt", "sorted"});
     EXPECT_EQ(result.status, 0);
     return dir.read("sorted.html").value_or("");
-}
-
-// True once the program has ended; it is left to be waited for.
-bool has_ended(pid_t pid) {
-    siginfo_t info{};
-    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
-
-// Waits until the running program has a file open in folder, other than its input, that
-// holds bytes: the page, being written; or, with holding_bytes false, merely open, for a
-// FUSE file system whose sizes only its busy daemon can tell. False when the program
-// ended first.
-bool wait_for_page_file(pid_t pid, const fs::path& folder, bool holding_bytes) {
-    const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
-    const std::string prefix = folder.string() + "/";
-    for (auto start = std::chrono::steady_clock::now();
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
-        if (has_ended(pid)) return false;
-        // A descriptor may close between listing and reading it (the sanitizers' runtime
-        // opens and closes files as the program starts), so a failed look is just skipped.
-        std::error_code listing_error;
-        for (const auto& entry : fs::directory_iterator(descriptors, listing_error)) {
-            std::error_code link_error;
-            std::string target = fs::read_symlink(entry.path(), link_error).string();
-            struct stat status {};
-            if (!link_error && target.starts_with(prefix) && !target.ends_with("/list.txt") &&
-                (!holding_bytes ||
-                 (stat(entry.path().c_str(), &status) == 0 && status.st_size > 0))) {
-                return true;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
 }
 
 // A small FAT file system mounted through FUSE: no nameless files, no hard links and
@@ -115,34 +82,21 @@ const Stop kStops[] = {
     {"SIGKILL", SIGKILL}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
 
 // Starts a conversion of many listings into page_folder, stops it with stop while it writes
-// the page, and returns what the page folder holds afterwards. A run that ends before it
-// can be caught writing is tried again, a few times, since that is a matter of timing.
+// the page, and returns what the page folder holds afterwards.
 std::map<std::string, std::string> stopped_run(const fs::path& page_folder, const Stop& stop,
                                                bool on_fuse = false) {
     TempDir input;
     input.write("list.txt", many_listings(kLargeListingCount));
-    const auto before = snapshot(page_folder);
-    for (int attempt = 1;; ++attempt) {
-        RunningProgram run = start_program(BRINDLE_PATH, input.path(),
-                                           {"list.txt", (page_folder / "sorted").string()});
-        bool caught = wait_for_page_file(static_cast<pid_t>(run.id), page_folder, !on_fuse);
-        kill(static_cast<pid_t>(run.id), stop.signal);
-        RunResult result = finish_program(run);
-        if (caught) {
-            EXPECT_EQ(result.status, 128 + stop.signal);
-            return snapshot(page_folder);
-        }
-        if (attempt == 3) {
-            ADD_FAILURE() << "the run ended before it could be stopped; it said:\n"
-                          << result.error_output;
-            return snapshot(page_folder);
-        }
-        // Clear away what the missed run made, and only that.
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(page_folder)) {
-            if (!before.contains(entry.path().filename().string())) fs::remove(entry, ignored);
-        }
+    StoppedRun stopped = stop_while_writing(BRINDLE_PATH, input.path(),
+                                            {"list.txt", (page_folder / "sorted").string()},
+                                            stop.signal, page_folder, !on_fuse);
+    if (stopped.caught) {
+        EXPECT_EQ(stopped.result.status, 128 + stop.signal);
+    } else {
+        ADD_FAILURE() << "the run ended before it could be stopped; it said:\n"
+                      << stopped.result.error_output;
     }
+    return snapshot(page_folder);
 }
 
 TEST(WholePage, StoppedRunLeavesTheFolderAsItWas) {

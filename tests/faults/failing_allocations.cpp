@@ -1,11 +1,13 @@
 // Linked into a build of the program whose allocations fail on request: the one numbered
 // BRINDLE_FAILING_ALLOCATION (counted from 1, on any thread) fails, as when memory has
-// run out just then. Both kinds count: operator new, and the large blocks, which
-// come from malloc here. At its end the program writes to standard output how many
-// allocations it asked for.
+// run out just then. Three kinds count: operator new, the large blocks, which come from
+// malloc here, and opening a file, which allocates inside the C library. At its end the
+// program writes to standard output how many allocations it asked for.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -58,3 +60,14 @@ void* resize_large(void* block, std::size_t, std::size_t new_size) {
 }
 
 void release_large(void* block, std::size_t) { std::free(block); }
+
+// The C library's own, found beyond this one.
+extern "C" std::FILE* fopen(const char* path, const char* mode) {
+    using Open = std::FILE* (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "fopen"));
+    if (must_fail()) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return real(path, mode);
+}

@@ -1,0 +1,29 @@
+// Stopping a built program by a signal while it writes its page. POSIX only: the program's
+// open files are found in /proc.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+// Waits until the started program has a file open in folder, other than its input, that
+// holds bytes: the page, being written; or, with holding_bytes false, merely open, for a
+// FUSE file system whose sizes only its busy daemon can tell. False when the program
+// ended first.
+bool wait_for_page_file(const RunningProgram& running, const std::filesystem::path& folder,
+                        bool holding_bytes = true);
+
+struct StoppedRun {
+    RunResult result;
+    bool caught;  // the signal came while the page was being written
+};
+
+// Runs program with args in folder, and sends it signal once it writes its page into
+// page_folder. A run that ends before it can be caught writing is tried again, a few times,
+// since that is a matter of timing, after what it made in page_folder is cleared away.
+StoppedRun stop_while_writing(const std::string& program, const std::filesystem::path& folder,
+                              const std::vector<std::string>& args, int signal,
+                              const std::filesystem::path& page_folder,
+                              bool holding_bytes = true);
