@@ -10,10 +10,29 @@ set(WEB_PROGRAM -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
 # A program for Node on the real file system, which ends with its exit status. The tests
 # built for WebAssembly are such programs too.
 set(WEB_NODE_PROGRAM ${WEB_PROGRAM} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+# Its first line lets the system run it as a program, with Node.
 set(node_glue ${PROJECT_SOURCE_DIR}/web/node_command.js)
+file(WRITE ${CMAKE_BINARY_DIR}/shebang.js "#!/usr/bin/env node\n")
 target_link_options(brindle PRIVATE ${WEB_NODE_PROGRAM} -sMAXIMUM_MEMORY=4GB -sIMPORTED_MEMORY=1
-  --pre-js ${node_glue})
+  --pre-js ${node_glue} --extern-pre-js ${CMAKE_BINARY_DIR}/shebang.js)
 set_target_properties(brindle PROPERTIES LINK_DEPENDS ${node_glue})
+
+# The npm package's folder, npm/, which `npm pack` makes the package of (scripts/release):
+# the command, its package.json, the guide, the licence and a short README. npm's versions
+# have three numbers.
+set(npm ${CMAKE_BINARY_DIR}/npm)
+set(NPM_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0)
+if(NOT PROJECT_VERSION_PATCH STREQUAL "")
+  set(NPM_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/npm/package.json.in ${npm}/package.json @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/npm/README.md ${npm}/README.md @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/readme.txt ${npm}/readme.txt COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${npm}/LICENSE COPYONLY)
+add_custom_command(OUTPUT ${npm}/brindle.js
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brindle> ${npm}/brindle.js
+  DEPENDS brindle VERBATIM)
+add_custom_target(npm_package ALL DEPENDS ${npm}/brindle.js)
 
 # A page in folder/index.html, whose worker, the program run once on the file the page
 # hands it, may grow its memory up to maximum_memory.
