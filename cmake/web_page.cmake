@@ -3,6 +3,7 @@
 # text, so that the page needs no file beside it, as a page opened from disk may not load one.
 #   cmake -DSOURCE=web -DWORKER=brindle_worker.js -DVERSION=1.1 -DPAGE=out/index.html
 #         -P web_page.cmake
+cmake_minimum_required(VERSION 3.17)  # so that "@VERSION@" below is text, not a variable
 file(READ ${SOURCE}/index.html page)
 string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
 file(READ ${SOURCE}/page.css style)
