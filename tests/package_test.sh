@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
-# The Debian package, made from the build folder given: lintian passes it; installed, an
-# ordinary user converts the example with it into the page the built brindle makes; man
-# finds its manual page; and purged, it leaves no file behind. Installing needs root.
+# The Debian package given: lintian passes it; installed, an ordinary user converts the
+# example with it into the page that the brindle given makes; man finds its manual page;
+# and purged, it leaves no file behind. Installing needs root.
+#   tests/package_test.sh DEB BRINDLE
 set -euo pipefail
-build_dir=$(realpath "$1")
+deb=$(realpath "$1")
+brindle=$(realpath "$2")
 source_dir=$(realpath "$(dirname "$0")/..")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-rm -f "$build_dir"/brindle_*.deb
-cmake --build "$build_dir" --target package >/dev/null
-debs=("$build_dir"/brindle_*-1_*.deb)
-[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || { echo "no single package: ${debs[*]}"; exit 1; }
-deb=${debs[0]}
 echo "$(basename "$deb"): $(dpkg-deb --field "$deb" Depends)"
 
 # Debian: "This warning can be ignored if the package is not intended for Debian." It asks
@@ -34,9 +31,9 @@ chown 65534:65534 "$scratch/user"
 chmod 755 "$scratch"
 (cd "$scratch/user" && setpriv --reuid=65534 --regid=65534 --clear-groups \
     /usr/bin/brindle /usr/share/doc/brindle/links.txt links 2>/dev/null)
-(cd "$scratch/built" && "$build_dir/brindle" "$source_dir/examples/links.txt" links 2>/dev/null)
+(cd "$scratch/built" && "$brindle" "$source_dir/examples/links.txt" links 2>/dev/null)
 cmp "$scratch/user/links.html" "$scratch/built/links.html"
-echo "the installed brindle, run by an ordinary user, makes the same page"
+echo "the installed brindle, run by an ordinary user, makes the same page as $brindle"
 
 [[ $(man -w brindle) == /usr/share/man/man1/brindle.1.gz ]] || { echo "man finds no page"; exit 1; }
 zgrep -q '^\.I /usr/share/doc/brindle/links.txt$' /usr/share/man/man1/brindle.1.gz ||

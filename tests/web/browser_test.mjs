@@ -278,7 +278,8 @@ async function accessibilityViolations(tab) {
 }
 
 const origins = {
-  'served on 127.0.0.1': () => `http://127.0.0.1:${server.address().port}/index.html`,
+  'served on 127.0.0.1': () =>
+    `http://127.0.0.1:${server.address().port}/${encodeURIComponent(path.basename(pagePath))}`,
   'opened from disk': () => `file://${path.resolve(pagePath)}`,
 };
 
