@@ -31,9 +31,6 @@ public:
     // Makes an empty file for the page in page_name's folder, with the mode a new file
     // gets there, not yet under page_name. Returns nothing when it cannot be made.
     static std::unique_ptr<PageFile> create(const char* page_name);
-    // The same, always as a file under a temporary name of its own: the way taken where
-    // the file system has no nameless files or no hard links.
-    static std::unique_ptr<PageFile> create_named(const char* page_name);
 
     // Removes the file unless it was published.
     virtual ~PageFile() = default;

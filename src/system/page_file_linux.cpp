@@ -1,8 +1,8 @@
-// What Linux adds to the POSIX page file. The page is written into a file without a name
-// (O_TMPFILE), which vanishes with the process whatever ends it, and is then linked to
-// its name; link never replaces. Where the file system has no nameless files, or /proc
-// is missing, the named way takes its place, and a rename that refuses to replace
-// (renameat2) gives it the page's name where the file system has no hard links.
+// The page's file on Linux. The page is written into a file without a name (O_TMPFILE),
+// which vanishes with the process whatever ends it, and is then linked to its name; link
+// never replaces. Where the file system has no nameless files, or /proc is missing, the
+// POSIX named way takes its place, with a rename that refuses to replace (renameat2),
+// which also serves where the file system has no hard links.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "page_file_posix.h"
+#include "page_names.h"
 
 namespace {
 
@@ -61,7 +62,11 @@ bool reachable_through_proc(int fd) {
            direct.st_dev == through_proc.st_dev && direct.st_ino == through_proc.st_ino;
 }
 
-}  // namespace
+// A page file without a name, or why there is none.
+struct Nameless {
+    std::unique_ptr<PageFile> file;  // nothing where it could not be made
+    bool unsupported = false;        // true where the named way must do instead
+};
 
 Nameless create_nameless_page_file(const char* page_name) {
     auto file = std::make_unique<NamelessPageFile>(page_name);
@@ -83,4 +88,12 @@ Moved move_without_replacing(const char* from, const char* to) {
                                                                      : Moved::failed;
 }
 
-int link_name(const char* from, const char* to) { return link(from, to); }
+}  // namespace
+
+std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
+    Nameless nameless = create_nameless_page_file(page_name);
+    if (nameless.unsupported) {
+        return create_named_page_file(page_name, {move_without_replacing, link_name});
+    }
+    return std::move(nameless.file);
+}

@@ -1,11 +1,7 @@
 // The page's file on a POSIX system without Linux's calls: no nameless files and no rename
-// that refuses to replace, so the named way with its link does it all.
-#include <unistd.h>
-
+// that refuses to replace, so the named way's link gives the page its name.
 #include "page_file_posix.h"
 
-Nameless create_nameless_page_file(const char*) { return {nullptr, true}; }
-
-Moved move_without_replacing(const char*, const char*) { return Moved::unsupported; }
-
-int link_name(const char* from, const char* to) { return link(from, to); }
+std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
+    return create_named_page_file(page_name, {nullptr, link_name});
+}

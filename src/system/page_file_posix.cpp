@@ -1,7 +1,7 @@
-// The page's file on any POSIX system: written under a temporary name of its own beside
-// the page, then given the page's name by a link, which never replaces, and unlinked.
-// Signals that end the run remove the temporary file. Where a platform has better ways
-// (page_file_linux.cpp), it offers them through the hooks in page_file_posix.h.
+// The named way to the page's file on any POSIX system: written under a temporary name of
+// its own beside the page, then given the page's name by the platform's move that refuses
+// to replace, or by a link, which never replaces, and an unlink. Signals that end the run
+// remove the temporary file.
 #include "page_file_posix.h"
 
 #include <fcntl.h>
@@ -17,12 +17,6 @@
 #include <utility>
 
 #include "page_names.h"
-
-std::string folder_of(const std::string& name) {
-    std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
 
 void remove_if_ours(const std::string& name, const struct stat& written) {
     struct stat standing {};
@@ -94,7 +88,8 @@ void remove_pending_file_on_signals() {
 
 class NamedPageFile final : public PageFile {
 public:
-    explicit NamedPageFile(std::string page_name) : page_name_(std::move(page_name)) {}
+    NamedPageFile(std::string page_name, NamingSteps steps)
+        : page_name_(std::move(page_name)), steps_(steps) {}
 
     // Takes on the file just made at path; needs no memory, so that nothing can come
     // between the file's making and its removal by the destructor or a signal.
@@ -121,48 +116,50 @@ public:
     // Never rename(): it would replace whatever stands at the page's name.
     Published publish() override {
         SignalsHeld held;
-        switch (move_without_replacing(path_.c_str(), page_name_.c_str())) {
+        Moved moved = steps_.move ? steps_.move(path_.c_str(), page_name_.c_str())
+                                  : Moved::unsupported;
+        if (moved == Moved::unsupported) moved = link_and_unlink();
+        switch (moved) {
             case Moved::moved:
-                return done();
+                published_ = true;
+                pending = 0;
+                return Published::published;
             case Moved::name_taken:
                 return Published::name_taken;
-            case Moved::failed:
+            default:
                 return Published::failed;
-            case Moved::unsupported:
-                break;
         }
-        // No move that refuses to replace here: a second link does the same.
-        struct stat written {};
-        if (lstat(path_.c_str(), &written) != 0) return Published::failed;
-        if (link_name(path_.c_str(), page_name_.c_str()) != 0) {
-            return errno == EEXIST ? Published::name_taken : Published::failed;
-        }
-        if (unlink(path_.c_str()) != 0) {
-            // The page goes again, and the destructor tries once more to remove the file.
-            remove_if_ours(page_name_, written);
-            return Published::failed;
-        }
-        return done();
     }
 
 private:
-    Published done() {
-        published_ = true;
-        pending = 0;
-        return Published::published;
+    // Where there is no move that refuses to replace, a second name and then the first
+    // one gone do the same.
+    Moved link_and_unlink() {
+        struct stat written {};
+        if (lstat(path_.c_str(), &written) != 0) return Moved::failed;
+        const Moved linked = steps_.link(path_.c_str(), page_name_.c_str());
+        if (linked != Moved::moved) return linked;
+        if (unlink(path_.c_str()) != 0) {
+            // The page goes again, and the destructor tries once more to remove the file.
+            remove_if_ours(page_name_, written);
+            return Moved::failed;
+        }
+        return Moved::moved;
     }
 
     int fd_ = -1;
     std::string path_;
     std::string page_name_;
+    NamingSteps steps_;
     bool published_ = false;
 };
 
-// The page's file under a temporary name of its own; nothing when it cannot be made. The
-// page file is made before the file it writes in, and takes it on at once: whatever is
+}  // namespace
+
+// The page file is made before the file it writes in, and takes it on at once: whatever is
 // thrown after, the file goes with it.
-std::unique_ptr<PageFile> create_named_page_file(const char* page_name) {
-    auto file = std::make_unique<NamedPageFile>(page_name);
+std::unique_ptr<PageFile> create_named_page_file(const char* page_name, NamingSteps steps) {
+    auto file = std::make_unique<NamedPageFile>(page_name, steps);
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = temporary_name(
@@ -178,16 +175,13 @@ std::unique_ptr<PageFile> create_named_page_file(const char* page_name) {
     return nullptr;
 }
 
-}  // namespace
+Moved link_name(const char* from, const char* to) {
+    if (link(from, to) == 0) return Moved::moved;
+    return errno == EEXIST ? Moved::name_taken : Moved::failed;
+}
 
 PageName look_up_page_name(const char* page_name) {
     struct stat status {};
     if (lstat(page_name, &status) == 0) return PageName::taken;
     return errno == ENOENT ? PageName::free : PageName::unusable;
-}
-
-std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
-    Nameless nameless = create_nameless_page_file(page_name);
-    if (nameless.unsupported) return create_named_page_file(page_name);
-    return std::move(nameless.file);
 }

@@ -1,5 +1,6 @@
-// What the POSIX page file shares with the platform units that build on it: the named
-// way, which any POSIX system can take, and the hooks where a system does better.
+// The named way to the page's file, which any POSIX system can take: the page is written
+// under a temporary name of its own beside the page, then given the page's name in a step
+// that never replaces. Each POSIX platform's unit calls it with the steps it has.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,31 +11,32 @@
 
 #include "page_file.h"
 
-// ---- Given by the POSIX unit, for the platform units that build on it.
+// What a step that gives a file a second name came to. Its values are fixed: the web
+// build's JavaScript answers them.
+enum class Moved {
+    moved = 0,        // the file stands at its new name
+    name_taken = 1,   // something stood there first, and is untouched
+    failed = 2,       // the file could not be given the name
+    unsupported = 3,  // not on this file system: the next step is tried
+};
 
-// The folder a path names a file in: "." for a bare name.
-std::string folder_of(const std::string& name);
+// How a platform gives the written file the page's name; neither ever replaces.
+struct NamingSteps {
+    // Moves from to to in one step; nullptr where the system has no such move.
+    Moved (*move)(const char* from, const char* to);
+    // Gives the file at from the second name to; the named way then removes from.
+    Moved (*link)(const char* from, const char* to);
+};
+
+// The page's file under a temporary name of its own, given the page's name by steps;
+// nothing when it cannot be made. Signals that end the run remove the temporary file.
+std::unique_ptr<PageFile> create_named_page_file(const char* page_name, NamingSteps steps);
+
+// link(2), which never replaces: the link step of a system that has hard links.
+Moved link_name(const char* from, const char* to);
 
 // Removes name where it still holds the file written, and nothing that stands there since.
 void remove_if_ours(const std::string& name, const struct stat& written);
 
 // Writes all of data to fd; false when that failed.
 bool write_all(int fd, std::span<const char> data);
-
-// ---- Given by each POSIX platform's unit: what it can do beyond POSIX, if anything.
-
-// A page file without a name, where the system has them.
-struct Nameless {
-    std::unique_ptr<PageFile> file;  // nothing where it could not be made
-    bool unsupported = false;        // true where the named way must do instead
-};
-Nameless create_nameless_page_file(const char* page_name);
-
-enum class Moved { moved, name_taken, failed, unsupported };
-// Moves from to to in one step that fails where anything stands at to.
-Moved move_without_replacing(const char* from, const char* to);
-
-// Gives the file at from the second name to, as link(2) does, which never replaces: 0, or
-// -1 with errno set (EEXIST where something stands at to). The named way's last step
-// where there is no move that refuses to replace.
-int link_name(const char* from, const char* to);

@@ -105,25 +105,9 @@ private:
     bool published_ = false;
 };
 
-}  // namespace
-
-PageName look_up_page_name(const char* page_name) {
-    if (names_a_device(page_name)) return PageName::taken;
-    if (GetFileAttributesW(to_utf16(page_name).c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return PageName::taken;
-    }
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PageName::free
-                                                                          : PageName::unusable;
-}
-
-std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
-    return create_named(page_name);
-}
-
 // The page file is made before the file it writes in, and takes it on at once: whatever
 // is thrown after, the file goes with it.
-std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
+std::unique_ptr<PageFile> create_temporary_page_file(const char* page_name) {
     auto file = std::make_unique<TemporaryPageFile>(to_utf16(page_name));
     std::mt19937 random(static_cast<unsigned>(GetTickCount64() ^ GetCurrentProcessId()));
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -141,4 +125,20 @@ std::unique_ptr<PageFile> PageFile::create_named(const char* page_name) {
         return file;
     }
     return nullptr;
+}
+
+}  // namespace
+
+PageName look_up_page_name(const char* page_name) {
+    if (names_a_device(page_name)) return PageName::taken;
+    if (GetFileAttributesW(to_utf16(page_name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return PageName::taken;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PageName::free
+                                                                          : PageName::unusable;
+}
+
+std::unique_ptr<PageFile> PageFile::create(const char* page_name) {
+    return create_temporary_page_file(page_name);
 }
