@@ -158,9 +158,9 @@ bool fields_nearby(const Listings& listings, const Line& title, Listing& listing
     bits[0] &= ~std::uint64_t{0} << line_start;
     Line* const fields[2] = {&listing.address, &listing.description};
     int next_field = 0;
-    for (std::size_t half = 0; half < 2; ++half) {
-        for (; bits[half] != 0; bits[half] &= bits[half] - 1) {
-            const std::size_t line_feed = half * kBlockBytes + std::countr_zero(bits[half]);
+    for (std::size_t block = 0; block < 2; ++block) {
+        for (; bits[block] != 0; bits[block] &= bits[block] - 1) {
+            const std::size_t line_feed = block * kBlockBytes + std::countr_zero(bits[block]);
             // Of cut_line's rule, only the CR applies to a line this short in text with no NUL.
             const std::size_t start = line_start;
             const std::size_t characters = characters_of(from + start, line_feed - start, true);

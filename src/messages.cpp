@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "page_text.h"
+#include "text_output.h"
 
 void say(std::initializer_list<std::string_view> pieces) {
     // On the stack, so that even "Ran out of memory." can be said.

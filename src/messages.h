@@ -14,7 +14,8 @@ void say(std::initializer_list<std::string_view> pieces);
 // status 1.
 struct RunFailed {};
 
-// Writes the message and ends the run with status 1.
+// Writes the message and throws RunFailed, which ends the run with status 1 where it
+// reaches exit_status_of.
 [[noreturn]] inline void fail(std::initializer_list<std::string_view> pieces) {
     say(pieces);
     throw RunFailed{};

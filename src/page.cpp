@@ -7,9 +7,9 @@
 
 #include "messages.h"
 #include "page_entries.h"
-#include "page_text.h"
 #include "system/page_file.h"
 #include "system/page_names.h"
+#include "text_output.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ struct Entry {
     bool described;  // a description that begins with '*' is none
 };
 
-std::string_view cut(const Line& field, bool may_hold_shift_out) {
+std::string_view before_shift_out(const Line& field, bool may_hold_shift_out) {
     std::string_view text = field.text();
     return may_hold_shift_out ? text.substr(0, text.find('\x0e')) : text;
 }
@@ -31,8 +31,10 @@ std::string_view cut(const Line& field, bool may_hold_shift_out) {
 Entry entry_of(const Listings& listings, const ListingItem& item) {
     const Listing listing = listing_of(listings, item);
     const bool shift_out = listings.facts.may_hold_shift_out;
-    return {cut(listing.address, shift_out), cut(listing.title, shift_out),
-            cut(listing.description, shift_out), !listing.description.text().starts_with('*')};
+    return {before_shift_out(listing.address, shift_out),
+            before_shift_out(listing.title, shift_out),
+            before_shift_out(listing.description, shift_out),
+            !listing.description.text().starts_with('*')};
 }
 
 constexpr std::string_view kOpening = "<A HREF=\"", kAfterAddress = "\">", kAfterTitle = "</A>";

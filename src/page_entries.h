@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "listings.h"
-#include "page_text.h"
+#include "text_output.h"
 
 // Writes the entry of every listing to page, in blocks of block_entries.
 void write_entries(TextOutput& page, const Listings& listings, std::size_t block_entries);

@@ -6,51 +6,51 @@
 #include <cstddef>
 #include <mutex>
 
-// The reader publishes how far the text is ready, and reads on only while what it has
-// published is less than a set distance beyond what the other thread has handed on; the
-// other thread takes what was published, and may stop the reader. Every change is made and
+// The reader says how far the text is ready, and reads on only while what is ready is less
+// than a set distance beyond what the other thread has handed on; the other thread takes
+// all that is ready, and may stop the reader. Every change is made and
 // waited for under one lock, so that neither side misses the other's.
 class ReadAhead {
 public:
-    // What the reader has published.
-    struct Published {
+    // What is ready to be taken.
+    struct Ready {
         std::size_t upto;   // the text is ready up to here
         bool may_hold_nul;  // false where the text so far surely holds no NUL
         bool last;          // the reader reads no more
     };
 
-    // The text is ready up to start; the reader keeps less than most_ahead bytes published
+    // The text is ready up to start; the reader keeps less than most_ahead bytes ready
     // beyond what was handed on.
     ReadAhead(std::size_t start, std::size_t most_ahead)
-        : most_ahead_(most_ahead), published_{start, false, false}, handed_on_(start) {}
+        : most_ahead_(most_ahead), ready_{start, false, false}, handed_on_(start) {}
 
     // ---- The reader's side.
 
     // Waits until the reader may read again; false where it must stop instead.
     bool may_read() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || published_.upto - handed_on_ < most_ahead_; });
+        changed_.wait(lock, [&] { return stopped_ || ready_.upto - handed_on_ < most_ahead_; });
         return !stopped_;
     }
     // The text is ready up to upto; more is false once the reader reads no more.
-    void publish(std::size_t upto, bool may_hold_nul, bool more) {
+    void make_ready(std::size_t upto, bool may_hold_nul, bool more) {
         {
             std::lock_guard lock(mutex_);
-            published_ = {upto, may_hold_nul, !more};
+            ready_ = {upto, may_hold_nul, !more};
         }
         changed_.notify_all();
     }
 
     // ---- The other side.
 
-    // Waits for text beyond taken, or for the reader's end, and hands on all that was
-    // published: the reader may then read further while this thread looks at it.
-    Published take(std::size_t taken) {
-        Published now;
+    // Waits for text ready beyond handed_on, or for the reader's end, and takes all that is
+    // ready: the reader may then read further while this thread hands it on.
+    Ready take(std::size_t handed_on) {
+        Ready now;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return published_.upto > taken || published_.last; });
-            now = published_;
+            changed_.wait(lock, [&] { return ready_.upto > handed_on || ready_.last; });
+            now = ready_;
             handed_on_ = now.upto;
         }
         changed_.notify_all();
@@ -69,7 +69,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     const std::size_t most_ahead_;
-    Published published_;
+    Ready ready_;
     std::size_t handed_on_;
     bool stopped_ = false;
 };

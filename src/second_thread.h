@@ -23,6 +23,13 @@ struct TwoThreadSizes {
 // Work on a thread of its own, started where the SecondThread is made and joined where it
 // goes, on every path. Where the system cannot start a thread, none runs, and the caller
 // does the work itself; a run that is short of memory goes on so, on one thread.
+//
+// The work must not throw: it runs where nothing can catch, and an exception leaving it
+// ends the process. Each user keeps to that: the reader (text_input.cpp) reads and
+// applies the rules, which allocate nothing; each sorter (sort_listings.cpp) catches
+// std::bad_alloc, all it may throw, and says so to the thread that joins it; the writer
+// (page_entries.cpp) writes into memory it was given, and the page remembers a failed
+// write rather than throwing.
 template <class Work>
 class SecondThread final : private ThreadWork {
 public:

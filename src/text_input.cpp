@@ -41,17 +41,17 @@ TextInput::~TextInput() { std::fclose(file_); }
 // The whole file's room is taken at once, where it can be had. Where it cannot, the block
 // grows as the reading goes, on this thread alone, so that what does fit is read and
 // looked at before memory runs out: a line too long there is still found.
-void TextInput::load(const Take& take, std::size_t read_ahead_from) {
+void TextInput::load(const HandOn& hand_on, std::size_t read_ahead_from) {
     const std::size_t expected = input_size_hint(file_);
     // One byte to spare, so that the read that finds the end finds it without a new block.
     const bool whole_file_held = text_.bytes_.try_reserve(std::max(expected + 1, kFirstBlock));
     if (!whole_file_held) text_.bytes_.reserve(kFirstBlock);
     read_start();
-    std::size_t taken = ruled_;
+    std::size_t handed_on = ruled_;
     if (whole_file_held && expected >= read_ahead_from && !ended_ && !failed_) {
-        load_on_two_threads(take, taken);
+        handed_on = load_on_two_threads(hand_on, handed_on);
     }
-    load_on_one_thread(take, taken);
+    load_on_one_thread(hand_on, handed_on);
     text_.size_ = ruled_ - text_.start_;
     facts_ = find_facts();
 }
@@ -127,13 +127,13 @@ void TextInput::drop_carriage_returns() {
 // The file is read on a second thread, started and joined here, while this one hands on
 // what has arrived. The two share the block read into, which does not move, and a
 // ReadAhead, through which alone they tell each other how far they are: the second thread
-// reads into the block beyond what it has published, and applies the rules there, and
-// this one hands on only what was published. The second thread keeps at most one read
-// ahead of what this one has handed on, so that a file found wrong early is not read much
-// further. (What it has read but not published, at most a block, it keeps reading past.)
+// reads into the block beyond what it has made ready, and applies the rules there, and
+// this one hands on only what is ready. The second thread keeps at most one read ahead
+// of what this one has handed on, so that a file found wrong early is not read much
+// further. (What it has read but not made ready, at most a block, it keeps reading past.)
 // It stops where the block is full, which only a file that grew while read fills; this
-// thread reads the rest.
-void TextInput::load_on_two_threads(const Take& take, std::size_t& taken) {
+// thread reads the rest. Returns how far the text was handed on.
+std::size_t TextInput::load_on_two_threads(const HandOn& hand_on, std::size_t handed_on) {
     ReadAhead read_ahead(ruled_, 2 * read_size_);
     const std::size_t capacity = text_.bytes_.capacity();
     SecondThread reader([&] {
@@ -142,27 +142,28 @@ void TextInput::load_on_two_threads(const Take& take, std::size_t& taken) {
             apply_rules(ended_);
             // After the rules: a Ctrl-Z among these bytes ends the data as the file's end does.
             more = !ended_ && !failed_ && raw_end_ < capacity;
-            read_ahead.publish(ruled_, nul_, more);
+            read_ahead.make_ready(ruled_, nul_, more);
         }
     });
-    if (!reader.started()) return;  // this thread reads it all
+    if (!reader.started()) return handed_on;  // this thread reads it all
     try {
         for (bool last = false; !last;) {
-            const ReadAhead::Published published = read_ahead.take(taken);
-            if (published.upto > taken) {
-                take(arrived(taken, published.upto, false, published.may_hold_nul));
+            const ReadAhead::Ready ready = read_ahead.take(handed_on);
+            if (ready.upto > handed_on) {
+                hand_on(arrived(handed_on, ready.upto, false, ready.may_hold_nul));
             }
-            taken = published.upto;
-            last = published.last;
+            handed_on = ready.upto;
+            last = ready.last;
         }
     } catch (...) {
         read_ahead.stop();
         throw;
     }
+    return handed_on;
 }
 
 // Reads on this thread whatever is left, growing the block as it fills.
-void TextInput::load_on_one_thread(const Take& take, std::size_t& taken) {
+void TextInput::load_on_one_thread(const HandOn& hand_on, std::size_t handed_on) {
     for (;;) {
         if (!ended_ && !failed_) {
             if (raw_end_ == text_.bytes_.capacity()) grow();
@@ -173,8 +174,8 @@ void TextInput::load_on_one_thread(const Take& take, std::size_t& taken) {
             ended_ = true;
         }
         apply_rules(ended_);
-        take(arrived(taken, ruled_, ended_, nul_));
-        taken = ruled_;
+        hand_on(arrived(handed_on, ruled_, ended_, nul_));
+        handed_on = ruled_;
         if (ended_) return;
         if (failed_) throw InputError{InputError::unreadable};
     }

@@ -70,11 +70,14 @@ public:
 
     const char* path() const { return path_; }
 
-    // Reads the file to the end of its data, handing each stretch to take as soon as the
-    // rules hold for it, in order, and at the end one that says so. A file of
-    // read_ahead_from bytes or more is read on a second thread meanwhile. Throws
-    // InputError, std::bad_alloc, or what take throws; reading stops at once then.
-    void load(const std::function<void(const TextArrived&)>& take, std::size_t read_ahead_from);
+    // Receives each stretch of the text as it arrives.
+    using HandOn = std::function<void(const TextArrived&)>;
+
+    // Reads the file to the end of its data, handing each stretch on as soon as the rules
+    // hold for it, in order, and at the end one that says so. A file of read_ahead_from
+    // bytes or more is read on a second thread meanwhile. Throws InputError,
+    // std::bad_alloc, or what hand_on throws; reading stops at once then.
+    void load(const HandOn& hand_on, std::size_t read_ahead_from);
 
     // Once loaded: the text, to be moved away, and what it holds.
     Text& text() { return text_; }
@@ -84,14 +87,13 @@ private:
     TextInput(std::FILE* file, const char* path, std::size_t read_size)
         : file_(file), path_(path), read_size_(read_size) {}
 
-    using Take = std::function<void(const TextArrived&)>;
     void read_start();
     std::size_t read_some(std::size_t limit);
     void grow();
     void apply_rules(bool at_end);
     void drop_carriage_returns();
-    void load_on_two_threads(const Take& take, std::size_t& taken);
-    void load_on_one_thread(const Take& take, std::size_t& taken);
+    std::size_t load_on_two_threads(const HandOn& hand_on, std::size_t handed_on);
+    void load_on_one_thread(const HandOn& hand_on, std::size_t handed_on);
     TextArrived arrived(std::size_t from, std::size_t to, bool at_end, bool may_hold_nul) const;
     TextFacts find_facts();
 

@@ -30,7 +30,7 @@ struct Reader {
             ++ready;
             furthest_lead = std::max(furthest_lead, ready - handed_on.load());
             more = ready < size;
-            read_ahead.publish(ready, ready % 7 == 0, more);
+            read_ahead.make_ready(ready, ready % 7 == 0, more);
         }
     }
 };
@@ -46,11 +46,11 @@ TEST(ReadAhead, HandsOnEveryStretchInOrderAndKeepsWithinItsDistance) {
         std::thread reading(std::ref(reader));
         std::vector<std::size_t> seen;
         for (std::size_t taken = 0;;) {
-            const ReadAhead::Published published = read_ahead.take(taken);
-            handed_on = published.upto;
-            if (published.upto > taken) seen.push_back(published.upto);
-            taken = published.upto;
-            if (published.last) break;
+            const ReadAhead::Ready ready = read_ahead.take(taken);
+            handed_on = ready.upto;
+            if (ready.upto > taken) seen.push_back(ready.upto);
+            taken = ready.upto;
+            if (ready.last) break;
         }
         reading.join();
         ASSERT_FALSE(seen.empty());

@@ -116,8 +116,8 @@ public:
     // Never rename(): it would replace whatever stands at the page's name.
     Published publish() override {
         SignalsHeld held;
-        Moved moved = steps_.move ? steps_.move(path_.c_str(), page_name_.c_str())
-                                  : Moved::unsupported;
+        Moved moved =
+            steps_.move ? steps_.move(path_.c_str(), page_name_.c_str()) : Moved::unsupported;
         if (moved == Moved::unsupported) moved = link_and_unlink();
         switch (moved) {
             case Moved::moved:

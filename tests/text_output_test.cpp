@@ -1,5 +1,5 @@
 // Writing text: line feeds as CR LF, and a failed write remembered.
-#include "page_text.h"
+#include "text_output.h"
 
 #include <gtest/gtest.h>
 

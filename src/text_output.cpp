@@ -1,5 +1,5 @@
 // Text out as the page and the messages need it: every line feed as CR LF.
-#include "page_text.h"
+#include "text_output.h"
 
 void TextOutput::write(std::string_view text) {
     while (!text.empty()) {
