@@ -28,23 +28,15 @@
 #include <vector>
 
 #include "harness.h"
-#include "line_text.h"
 #include "listings.h"
+#include "listings_from.h"
 #include "messages.h"
 #include "page.h"
+#include "page_parts.h"
 #include "text_input.h"
 
 namespace {
 
-using Fields = std::array<std::string, 3>;  // title, address, description
-
-constexpr std::string_view kHeader =
-    "<HTML>\r\n<HEAD>\r\n<TITLE>Sorted URLs</TITLE>\r\n</HEAD>\r\n<BODY>\r\n\r\n";
-constexpr std::string_view kUtf8Header =
-    "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
-    "charset=UTF-8\">\r\n"
-    "<TITLE>Sorted URLs</TITLE>\r\n</HEAD>\r\n<BODY>\r\n\r\n";
-constexpr std::string_view kFooter = "\r\n</BODY>\r\n</HTML>";
 constexpr const char* kInputName = "in.txt";
 constexpr std::size_t kNever = std::string_view::npos;
 // Every step shares its work with a second thread, however small the input: the file is
@@ -191,14 +183,14 @@ bool title_before(const Fields& a, const Fields& b) {
 std::string cut(const std::string& field) { return field.substr(0, field.find_first_of("\n\x0e")); }
 
 std::string model_page(const std::vector<Fields>& sorted, bool utf8) {
-    std::string page(utf8 ? kUtf8Header : kHeader);
+    std::string page(utf8 ? kUtf8PageHeader : kPageHeader);
     for (const Fields& listing : sorted) {
         page.append("<A HREF=\"").append(cut(listing[1])).append("\">");
         page.append(cut(listing[0])).append("</A>");
         if (listing[2].empty() || listing[2][0] != '*') page.append(" ").append(cut(listing[2]));
         page.append("<DT>\r\n");
     }
-    return page.append(kFooter);
+    return page.append(kPageFooter);
 }
 
 // ---- The program's run, in this process.
@@ -234,14 +226,9 @@ const std::string& page_folder() {
 
 // The listings' fields in their order, after checking that order against compare_titles.
 std::vector<Fields> listed(const Listings& sorted) {
-    std::vector<Fields> listings;
-    for (const ListingItem& item : sorted.items) {
-        const Listing l = listing_of(sorted, item);
-        listings.push_back({as_read(l.title), as_read(l.address), as_read(l.description)});
-        if (listings.size() > 1) {
-            check(compare_titles(listings[listings.size() - 2][0], listings.back()[0]) <= 0,
-                  "titles out of order");
-        }
+    std::vector<Fields> listings = fields_of(sorted);
+    for (std::size_t i = 1; i < listings.size(); ++i) {
+        check(compare_titles(listings[i - 1][0], listings[i][0]) <= 0, "titles out of order");
     }
     return listings;
 }
@@ -286,7 +273,7 @@ Outcome convert(FILE* file, std::size_t read_size, const TwoThreadSizes& sizes,
 }
 
 void check_page_shape(const std::string& page, std::size_t listings, bool utf8) {
-    check(page.starts_with(utf8 ? kUtf8Header : kHeader) && page.ends_with(kFooter),
+    check(page.starts_with(utf8 ? kUtf8PageHeader : kPageHeader) && page.ends_with(kPageFooter),
           "header or footer missing");
     std::size_t line_feeds = 0;
     for (std::size_t i = 0; i < page.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "folder_snapshot.h"
 #include "hidden_proc.h"
 #include "run_program.h"
+#include "same_bytes.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +65,7 @@ void check_every_allocation_failing(const Way& way) {
         RunResult run = run_failing_at(dir, way, failing);
         if (run.status == 0) {
             EXPECT_EQ(run.error_output, crlf(kBanner + kSuccess));
-            EXPECT_TRUE(dir.read("sorted.html") == page) << "the pages differ";
+            EXPECT_SAME_BYTES(dir.read("sorted.html"), page);
             fs::remove(dir.path() / "sorted.html");
             continue;
         }

@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +21,10 @@
 
 #include "expected_messages.h"
 #include "folder_snapshot.h"
+#include "page_parts.h"
 #include "platform.h"
 #include "run_program.h"
+#include "same_bytes.h"
 #include "temp_dir.h"
 #ifndef _WIN32
 #include "stopped_run.h"
@@ -40,8 +42,6 @@ const std::string kUsage =
     "Refer to the readme.txt file for info on how the input file should be formatted.\n"
     "The input file has 3 lines for each listing in the following format:\n\n"
     "title\naddress\ndescription\n\n";
-const std::string kHeader = "<HTML>\n<HEAD>\n<TITLE>Sorted URLs</TITLE>\n</HEAD>\n<BODY>\n\n";
-const std::string kFooter = "\n</BODY>\n</HTML>";
 // What stands in the run's folder before it starts.
 struct Entry {
     enum Kind {
@@ -74,12 +74,12 @@ struct Case {
     std::vector<Entry> before;
     std::vector<std::string> args;
     int status;
-    std::string messages;             // after the banner, with plain line feeds
-    std::optional<std::string> page = {};  // the page's text with plain line feeds, if made
+    std::string messages;                  // after the banner, with plain line feeds
+    std::optional<std::string> page = {};  // the page's bytes, if made
     std::string page_name = "sorted.html";
     RunLimits limits = {};
     Platforms platforms = Platforms::both;
-    std::string (*make_page)() = nullptr;  // the page's text, made only when the row runs
+    std::string (*make_page)() = nullptr;  // the page's bytes, made only when the row runs
     int stop_signal = 0;  // sent while the page is being written, where it is not 0 (POSIX)
 };
 
@@ -146,13 +146,12 @@ RunResult run_stopped(const fs::path& folder, const std::vector<std::string>& ar
 }
 #endif
 
-std::string page(const std::string& entries) { return kHeader + entries + kFooter; }
+// The page of entries given with plain line feeds.
+std::string page(const std::string& entries) { return whole_page(crlf(entries)); }
 
 // The page of a listing file in UTF-8 that goes beyond ASCII.
 std::string utf8_page(const std::string& entries) {
-    return "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
-           "charset=UTF-8\">\n" +
-           kHeader.substr(std::string_view("<HTML>\n<HEAD>\n").size()) + entries + kFooter;
+    return whole_page(crlf(entries), kUtf8PageHeader);
 }
 
 const std::string kUtf16Refused =
@@ -224,333 +223,313 @@ const LargeListing& large_listing() {
 
 std::vector<Case> cases() {
     return {
-        {"no arguments", {}, {}, 1, kUsage, {}},
-        {"one argument", {list("A\na\n*\n")}, {"list.txt"}, 1, kUsage, {}},
-        {"three arguments", {list("A\na\n*\n")}, {"list.txt", "sorted", "x"}, 1, kUsage, {}},
-        {"converts in title order",
-         {list("Zeta\r\nz.html\r\nlast\r\n\r\nalpha\r\na.html\r\n*\r\n")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"a.html\">alpha</A><DT>\n<A HREF=\"z.html\">Zeta</A> last<DT>\n")},
-        {"empty listing file", {list("")}, {"list.txt", "sorted"}, 0, kSuccess, page("")},
-        {"markup passes unchanged",
-         {list("R&amp;D <b>now</b>\nq.html?a=1&b=\"2\"\n\xe9t\xe9 & co\n")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"q.html?a=1&b=\"2\"\">R&amp;D <b>now</b></A> \xe9t\xe9 & co<DT>\n")},
-        {"UTF-8 listing declares its character set",
-         {list("\xd0\x96\xd1\x83\xd0\xba\r\nhttps://ru.example.org/\xd0\x96\r\n*\r\n"
-               "Caf\xc3\xa9 \xf0\x9f\x98\x80\nc.html\n\xe4\xb8\xad\xe6\x96\x87\n")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         utf8_page(
+        {.name = "no arguments", .before = {}, .args = {}, .status = 1, .messages = kUsage},
+        {.name = "one argument",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt"},
+         .status = 1,
+         .messages = kUsage},
+        {.name = "three arguments",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt", "sorted", "x"},
+         .status = 1,
+         .messages = kUsage},
+        {.name = "converts in title order",
+         .before = {list("Zeta\r\nz.html\r\nlast\r\n\r\nalpha\r\na.html\r\n*\r\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("<A HREF=\"a.html\">alpha</A><DT>\n<A HREF=\"z.html\">Zeta</A> last<DT>\n")},
+        {.name = "empty listing file",
+         .before = {list("")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("")},
+        {.name = "markup passes unchanged",
+         .before = {list("R&amp;D <b>now</b>\nq.html?a=1&b=\"2\"\n\xe9t\xe9 & co\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page =
+             page("<A HREF=\"q.html?a=1&b=\"2\"\">R&amp;D <b>now</b></A> \xe9t\xe9 & co<DT>\n")},
+        {.name = "UTF-8 listing declares its character set",
+         .before = {list("\xd0\x96\xd1\x83\xd0\xba\r\nhttps://ru.example.org/\xd0\x96\r\n*\r\n"
+                         "Caf\xc3\xa9 \xf0\x9f\x98\x80\nc.html\n\xe4\xb8\xad\xe6\x96\x87\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = utf8_page(
              "<A HREF=\"c.html\">Caf\xc3\xa9 \xf0\x9f\x98\x80</A> \xe4\xb8\xad\xe6\x96\x87<DT>\n"
              "<A HREF=\"https://ru.example.org/\xd0\x96\">\xd0\x96\xd1\x83\xd0\xba</A><DT>\n")},
-        {"mostly UTF-8 with a stray byte declares UTF-8 and names the stray byte's line",
-         {list("Caf\xc3\xa9\r\nc.html\r\n*\r\n\r\nNa\xefve\r\nn."
-               "html\r\n\xd0\x96\xd1\x83\xd0\xba\r\n")},
-         {"list.txt", "sorted"},
-         0,
-         "Reading in list.txt.\nLine 5 of input file list.txt is not well-formed UTF-8!\n"
-         "Read in file.\nSorting links.\nGenerating sorted.html .\nDone.\n",
-         utf8_page("<A HREF=\"c.html\">Caf\xc3\xa9</A><DT>\n"
-                   "<A HREF=\"n.html\">Na\xefve</A> \xd0\x96\xd1\x83\xd0\xba<DT>\n")},
-        {"as many stray bytes as UTF-8 characters keep the plain header",
-         {list("Caf\xc3\xa9\nc.html\n*\nna\xefve\nn.html\n*\n")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"c.html\">Caf\xc3\xa9</A><DT>\n<A HREF=\"n.html\">na\xefve</A><DT>\n")},
-        {"Latin-1 keeps its bytes and the plain header",
-         {list("Caf\xe9\nc.html\n\xe0 la carte\n\xc9t\xe9\ne.html\n*\n")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"c.html\">Caf\xe9</A> \xe0 la carte<DT>\n"
-              "<A HREF=\"e.html\">\xc9t\xe9</A><DT>\n")},
-        {"a stray byte is not named when the reading fails",
-         {list("Caf\xc3\xa9\xc3\xa9\n\xe9\n" + line_of(10001) + "\n")},
-         {"list.txt", "sorted"},
-         1,
-         "Reading in list.txt.\nLine 3 of input file list.txt is longer than 10000 characters!\n",
-         {}},
-        {"byte-order mark is not part of the first title",
-         {list("\xef\xbb\xbfZeta\r\nz.html\r\n*\r\nalpha\r\na.html\r\n*\r\n")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"a.html\">alpha</A><DT>\n<A HREF=\"z.html\">Zeta</A><DT>\n")},
-        {"UTF-16 little-endian is refused before the page is looked at",
-         {list(std::string("\xff\xfeT\0\n\0", 6)), file("sorted.html", "keep me")},
-         {"list.txt", "sorted"},
-         1,
-         kUtf16Refused,
-         {}},
-        {"UTF-16 big-endian is refused",
-         {list(std::string("\xfe\xff\0T\0\n", 6))},
-         {"list.txt", "sorted"},
-         1,
-         kUtf16Refused,
-         {}},
-        {"names beyond ASCII",
-         {file("Caf\xc3\xa9 list.txt", "A\na\n*\n")},
-         {"Caf\xc3\xa9 list.txt", "\xd0\x96"},
-         0,
-         "Reading in Caf\xc3\xa9 list.txt.\nRead in file.\nSorting links.\n"
-         "Generating \xd0\x96.html .\nDone.\n",
-         page("<A HREF=\"a\">A</A><DT>\n"),
-         "\xd0\x96.html"},
-        {"device names are refused",
-         {list("A\na\n*\n")},
-         {"list.txt", "nul"},
-         1,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating nul.html .\n"
-         "\nError output file nul.html already exists!\n",
-         {},
-         "",
-         {},
-         Platforms::windows_only},
-        {"device names with an extension are refused",
-         {list("A\na\n*\n")},
-         {"list.txt", "COM1.txt"},
-         1,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating COM1.txt.html .\n"
-         "\nError output file COM1.txt.html already exists!\n",
-         {},
-         "",
-         {},
-         Platforms::windows_only},
-        {"output name keeps its extension",
-         {list("A\na\n*\n")},
-         {"list.txt", "sorted.html"},
-         0,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating sorted.html.html .\n"
-         "Done.\n",
-         page("<A HREF=\"a\">A</A><DT>\n"),
-         "sorted.html.html"},
-        {"an empty output name makes no hidden page",
-         {list("A\na\n*\n")},
-         {"list.txt", ""},
-         1,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating .html .\n"
-         "Error making output",
-         {}},
-        {"an output name of a folder makes no hidden page in it",
-         {list("A\na\n*\n"), {Entry::folder, "pages", ""}},
-         {"list.txt", "pages/"},
-         1,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating pages/.html .\n"
-         "Error making output",
-         {}},
-        {"an output name of . makes no hidden page",
-         {list("A\na\n*\n")},
-         {"list.txt", "."},
-         1,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating ..html .\n"
-         "Error making output",
-         {}},
-        {"an output name of .. in a folder makes no hidden page",
-         {list("A\na\n*\n"), {Entry::folder, "pages", ""}},
-         {"list.txt", "pages/.."},
-         1,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating pages/...html .\n"
-         "Error making output",
-         {}},
-        {"an output name that begins with a dot is kept",
-         {list("A\na\n*\n")},
-         {"list.txt", ".links"},
-         0,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating .links.html .\nDone.\n",
-         page("<A HREF=\"a\">A</A><DT>\n"),
-         ".links.html"},
-        {"an output name of a folder with a backslash makes no hidden page in it",
-         {list("A\na\n*\n"), {Entry::folder, "pages", ""}},
-         {"list.txt", "pages\\"},
-         1,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating pages\\.html .\n"
-         "Error making output",
-         {},
-         "",
-         {},
-         Platforms::windows_only},
-        {"missing input",
-         {},
-         {"missing.txt", "sorted"},
-         1,
-         "Cannot find input file missing.txt !\n",
-         {}},
-        {"input is a folder",
-         {{Entry::folder, "list.txt", ""}},
-         {"list.txt", "sorted"},
-         1,
-         "Reading in list.txt.\nError reading input file list.txt !\n",
-         {}},
-        {"page already there",
-         {list("A\na\n*\n"), file("sorted.html", "keep me")},
-         {"list.txt", "sorted"},
-         1,
-         kRunUntilPage + kPageExists,
-         {}},
-        {"unreadable page already there",
-         {list("A\na\n*\n"), {Entry::unreadable_file, "sorted.html", "keep me"}},
-         {"list.txt", "sorted"},
-         1,
-         kRunUntilPage + kPageExists,
-         {}},
-        {"folder at the page name",
-         {list("A\na\n*\n"), {Entry::folder, "sorted.html", ""}},
-         {"list.txt", "sorted"},
-         1,
-         kRunUntilPage + kPageExists,
-         {}},
-        {"dangling link at the page name",
-         {list("A\na\n*\n"), {Entry::link, "sorted.html", "elsewhere.html"}},
-         {"list.txt", "sorted"},
-         1,
-         kRunUntilPage + kPageExists,
-         {},
-         "sorted.html",
-         {},
-         Platforms::posix_only},
-        {"page folder missing",
-         {list("A\na\n*\n")},
-         {"list.txt", "missing/sorted"},
-         1,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating missing/sorted.html .\n"
-         "Error making output",
-         {}},
-        {"output name too long",
-         {list("A\na\n*\n")},
-         {"list.txt", kLongName},
-         1,
-         "Output file name is too long!\n",
-         {}},
-        {"longest output name fits the buffer but not the folder",
-         {list("A\na\n*\n")},
-         {"list.txt", kLongName.substr(1)},
-         1,
-         "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating " + kLongName.substr(1) +
-             ".html .\nError making output",
-         {}},
-        {"page does not fit on the disk",
-         {list("A\na\n" + line_of(5000) + "\n")},
-         {"list.txt", "sorted"},
-         1,
-         kRunUntilPage + "Error writing output file sorted.html !\n",
-         {},
-         "sorted.html",
-         {.file_size = 4096}},
-        {"page outgrows the disk in a block of the writer's second thread",
-         {list(many_listings(20000))},  // about 1.6 MB of page, in blocks of about 330 KB
-         {"list.txt", "sorted"},
-         1,
-         kRunUntilPage + "Error writing output file sorted.html !\n",
-         {},
-         "sorted.html",
-         {.file_size = 1 << 20}},
-        {"a device of endless zeros is refused at its first line, in little memory",
-         {},
-         {"/dev/zero", "sorted"},
-         1,
-         "Reading in /dev/zero.\nLine 1 of input file /dev/zero is longer than 10000 "
-         "characters!\n",
-         {},
-         "sorted.html",
-         {.address_space = 128 << 20},
-         Platforms::posix_only},
-        {"a file of zeros far larger than memory is refused at its first line",
-         {sparse_list("", std::uint64_t{64} << 30)},
-         {"list.txt", "sorted"},
-         1,
-         "Reading in list.txt.\nLine 1 of input file list.txt is longer than 10000 "
-         "characters!\n",
-         {},
-         "sorted.html",
-         {},
-         Platforms::posix_only},
-        {"a line too long is found in what fits in memory",
-         {sparse_list("A\na\n" + line_of(10001) + "\n", 200 << 20)},
-         {"list.txt", "sorted"},
-         1,
-         "Reading in list.txt.\nLine 3 of input file list.txt is longer than 10000 "
-         "characters!\n",
-         {},
-         "sorted.html",
-         {.address_space = 150 << 20},
-         Platforms::posix_only},
-        {"memory runs out",
-         {{Entry::large_listing_file, "list.txt", ""}},
-         {"list.txt", "sorted"},
-         1,
-         "Reading in list.txt.\nRan out of memory.",
-         {},
-         "sorted.html",
-         {.address_space = 24 << 20}},
-        {"line of 10000 characters is accepted",
-         {list("T\na\n" + line_of(10000) + "\n")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"a\">T</A> " + line_of(10000) + "<DT>\n")},
-        {"line of 10001 characters is refused",
-         {list("T\r\na\r\n\r\n" + line_of(9000) + '\0' + line_of(1000) + "\r\nT2\n")},
-         {"list.txt", "sorted"},
-         1,
-         "Reading in list.txt.\nLine 4 of input file list.txt is longer than 10000 characters!\n",
-         {}},
-        {"a last title without its line feed sorts first",
-         {list("T\nsecond\n*\nT")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"\">T</A> <DT>\n<A HREF=\"second\">T</A><DT>\n")},
-        {"a NUL cuts the title and its line feed",
-         {list(std::string("B\nwith\n*\nB\0zz\ncut\n*\n", 20))},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"cut\">B</A><DT>\n<A HREF=\"with\">B</A><DT>\n")},
-        {"0x0E cuts the page's text, not the order",
-         {list("A\x0eZ\nz\n*\nA\x0e"
-               "B\nb\nd\x0e"
-               "e\n")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"b\">A</A> d<DT>\n<A HREF=\"z\">A</A><DT>\n")},
-        {"carriage returns anywhere are dropped, Ctrl-Z right after one ends the data",
-         {list("Ti\rtle\r\r\nad\rdress\r\ndesc\r\x1a\nmore\n")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"address\">Title</A> desc<DT>\n")},
-        {"titles that share thousands of bytes sort on a small stack",
-         {list(kLongTitles.file)},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page(kLongTitles.entries),
-         "sorted.html",
-         {.stack = 256 << 10}},
-        {"a large file takes every two-thread step",
-         {{Entry::made_file, "list.txt", "", [] { return large_listing().file; }}},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         {},
-         "sorted.html",
-         {},
-         Platforms::both,
-         [] { return page(large_listing().entries); }},
-        {"long line after Ctrl-Z is not read",
-         {list("T\na\nd\n\x1a" + line_of(20000) + "\n")},
-         {"list.txt", "sorted"},
-         0,
-         kSuccess,
-         page("<A HREF=\"a\">T</A> d<DT>\n")},
+        {.name = "mostly UTF-8 with a stray byte declares UTF-8 and names the stray byte's line",
+         .before = {list("Caf\xc3\xa9\r\nc.html\r\n*\r\n\r\nNa\xefve\r\nn."
+                         "html\r\n\xd0\x96\xd1\x83\xd0\xba\r\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages =
+             "Reading in list.txt.\nLine 5 of input file list.txt is not well-formed UTF-8!\n"
+             "Read in file.\nSorting links.\nGenerating sorted.html .\nDone.\n",
+         .page = utf8_page("<A HREF=\"c.html\">Caf\xc3\xa9</A><DT>\n"
+                           "<A HREF=\"n.html\">Na\xefve</A> \xd0\x96\xd1\x83\xd0\xba<DT>\n")},
+        {.name = "as many stray bytes as UTF-8 characters keep the plain header",
+         .before = {list("Caf\xc3\xa9\nc.html\n*\nna\xefve\nn.html\n*\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page =
+             page("<A HREF=\"c.html\">Caf\xc3\xa9</A><DT>\n<A HREF=\"n.html\">na\xefve</A><DT>\n")},
+        {.name = "Latin-1 keeps its bytes and the plain header",
+         .before = {list("Caf\xe9\nc.html\n\xe0 la carte\n\xc9t\xe9\ne.html\n*\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("<A HREF=\"c.html\">Caf\xe9</A> \xe0 la carte<DT>\n"
+                      "<A HREF=\"e.html\">\xc9t\xe9</A><DT>\n")},
+        {.name = "a stray byte is not named when the reading fails",
+         .before = {list("Caf\xc3\xa9\xc3\xa9\n\xe9\n" + line_of(10001) + "\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = "Reading in list.txt.\nLine 3 of input file list.txt is longer than 10000 "
+                     "characters!\n"},
+        {.name = "byte-order mark is not part of the first title",
+         .before = {list("\xef\xbb\xbfZeta\r\nz.html\r\n*\r\nalpha\r\na.html\r\n*\r\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("<A HREF=\"a.html\">alpha</A><DT>\n<A HREF=\"z.html\">Zeta</A><DT>\n")},
+        {.name = "UTF-16 little-endian is refused before the page is looked at",
+         .before = {list(std::string("\xff\xfeT\0\n\0", 6)), file("sorted.html", "keep me")},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = kUtf16Refused},
+        {.name = "UTF-16 big-endian is refused",
+         .before = {list(std::string("\xfe\xff\0T\0\n", 6))},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = kUtf16Refused},
+        {.name = "names beyond ASCII",
+         .before = {file("Caf\xc3\xa9 list.txt", "A\na\n*\n")},
+         .args = {"Caf\xc3\xa9 list.txt", "\xd0\x96"},
+         .status = 0,
+         .messages = "Reading in Caf\xc3\xa9 list.txt.\nRead in file.\nSorting links.\n"
+                     "Generating \xd0\x96.html .\nDone.\n",
+         .page = page("<A HREF=\"a\">A</A><DT>\n"),
+         .page_name = "\xd0\x96.html"},
+        {.name = "device names are refused",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt", "nul"},
+         .status = 1,
+         .messages = "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating nul.html .\n"
+                     "\nError output file nul.html already exists!\n",
+         .platforms = Platforms::windows_only},
+        {.name = "device names with an extension are refused",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt", "COM1.txt"},
+         .status = 1,
+         .messages =
+             "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating COM1.txt.html .\n"
+             "\nError output file COM1.txt.html already exists!\n",
+         .platforms = Platforms::windows_only},
+        {.name = "output name keeps its extension",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt", "sorted.html"},
+         .status = 0,
+         .messages =
+             "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating sorted.html.html .\n"
+             "Done.\n",
+         .page = page("<A HREF=\"a\">A</A><DT>\n"),
+         .page_name = "sorted.html.html"},
+        {.name = "an empty output name makes no hidden page",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt", ""},
+         .status = 1,
+         .messages = "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating .html .\n"
+                     "Error making output"},
+        {.name = "an output name of a folder makes no hidden page in it",
+         .before = {list("A\na\n*\n"), {Entry::folder, "pages", ""}},
+         .args = {"list.txt", "pages/"},
+         .status = 1,
+         .messages =
+             "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating pages/.html .\n"
+             "Error making output"},
+        {.name = "an output name of . makes no hidden page",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt", "."},
+         .status = 1,
+         .messages = "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating ..html .\n"
+                     "Error making output"},
+        {.name = "an output name of .. in a folder makes no hidden page",
+         .before = {list("A\na\n*\n"), {Entry::folder, "pages", ""}},
+         .args = {"list.txt", "pages/.."},
+         .status = 1,
+         .messages =
+             "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating pages/...html .\n"
+             "Error making output"},
+        {.name = "an output name that begins with a dot is kept",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt", ".links"},
+         .status = 0,
+         .messages = "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating .links.html "
+                     ".\nDone.\n",
+         .page = page("<A HREF=\"a\">A</A><DT>\n"),
+         .page_name = ".links.html"},
+        {.name = "an output name of a folder with a backslash makes no hidden page in it",
+         .before = {list("A\na\n*\n"), {Entry::folder, "pages", ""}},
+         .args = {"list.txt", "pages\\"},
+         .status = 1,
+         .messages =
+             "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating pages\\.html .\n"
+             "Error making output",
+         .platforms = Platforms::windows_only},
+        {.name = "missing input",
+         .before = {},
+         .args = {"missing.txt", "sorted"},
+         .status = 1,
+         .messages = "Cannot find input file missing.txt !\n"},
+        {.name = "input is a folder",
+         .before = {{Entry::folder, "list.txt", ""}},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = "Reading in list.txt.\nError reading input file list.txt !\n"},
+        {.name = "page already there",
+         .before = {list("A\na\n*\n"), file("sorted.html", "keep me")},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = kRunUntilPage + kPageExists},
+        {.name = "unreadable page already there",
+         .before = {list("A\na\n*\n"), {Entry::unreadable_file, "sorted.html", "keep me"}},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = kRunUntilPage + kPageExists},
+        {.name = "folder at the page name",
+         .before = {list("A\na\n*\n"), {Entry::folder, "sorted.html", ""}},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = kRunUntilPage + kPageExists},
+        {.name = "dangling link at the page name",
+         .before = {list("A\na\n*\n"), {Entry::link, "sorted.html", "elsewhere.html"}},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = kRunUntilPage + kPageExists,
+         .platforms = Platforms::posix_only},
+        {.name = "page folder missing",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt", "missing/sorted"},
+         .status = 1,
+         .messages = "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating "
+                     "missing/sorted.html .\n"
+                     "Error making output"},
+        {.name = "output name too long",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt", kLongName},
+         .status = 1,
+         .messages = "Output file name is too long!\n"},
+        {.name = "longest output name fits the buffer but not the folder",
+         .before = {list("A\na\n*\n")},
+         .args = {"list.txt", kLongName.substr(1)},
+         .status = 1,
+         .messages = "Reading in list.txt.\nRead in file.\nSorting links.\nGenerating " +
+                     kLongName.substr(1) + ".html .\nError making output"},
+        {.name = "page does not fit on the disk",
+         .before = {list("A\na\n" + line_of(5000) + "\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = kRunUntilPage + "Error writing output file sorted.html !\n",
+         .limits = {.file_size = 4096}},
+        {.name = "page outgrows the disk in a block of the writer's second thread",
+         // About 1.6 MB of page, in blocks of about 330 KB.
+         .before = {list(many_listings(20000))},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = kRunUntilPage + "Error writing output file sorted.html !\n",
+         .limits = {.file_size = 1 << 20}},
+        {.name = "a device of endless zeros is refused at its first line, in little memory",
+         .before = {},
+         .args = {"/dev/zero", "sorted"},
+         .status = 1,
+         .messages = "Reading in /dev/zero.\nLine 1 of input file /dev/zero is longer than 10000 "
+                     "characters!\n",
+         .limits = {.address_space = 128 << 20},
+         .platforms = Platforms::posix_only},
+        {.name = "a file of zeros far larger than memory is refused at its first line",
+         .before = {sparse_list("", std::uint64_t{64} << 30)},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = "Reading in list.txt.\nLine 1 of input file list.txt is longer than 10000 "
+                     "characters!\n",
+         .platforms = Platforms::posix_only},
+        {.name = "a line too long is found in what fits in memory",
+         .before = {sparse_list("A\na\n" + line_of(10001) + "\n", 200 << 20)},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = "Reading in list.txt.\nLine 3 of input file list.txt is longer than 10000 "
+                     "characters!\n",
+         .limits = {.address_space = 150 << 20},
+         .platforms = Platforms::posix_only},
+        {.name = "memory runs out",
+         .before = {{Entry::large_listing_file, "list.txt", ""}},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = "Reading in list.txt.\nRan out of memory.",
+         .limits = {.address_space = 24 << 20}},
+        {.name = "line of 10000 characters is accepted",
+         .before = {list("T\na\n" + line_of(10000) + "\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("<A HREF=\"a\">T</A> " + line_of(10000) + "<DT>\n")},
+        {.name = "line of 10001 characters is refused",
+         .before = {list("T\r\na\r\n\r\n" + line_of(9000) + '\0' + line_of(1000) + "\r\nT2\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 1,
+         .messages = "Reading in list.txt.\nLine 4 of input file list.txt is longer than 10000 "
+                     "characters!\n"},
+        {.name = "a last title without its line feed sorts first",
+         .before = {list("T\nsecond\n*\nT")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("<A HREF=\"\">T</A> <DT>\n<A HREF=\"second\">T</A><DT>\n")},
+        {.name = "a NUL cuts the title and its line feed",
+         .before = {list(std::string("B\nwith\n*\nB\0zz\ncut\n*\n", 20))},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("<A HREF=\"cut\">B</A><DT>\n<A HREF=\"with\">B</A><DT>\n")},
+        {.name = "0x0E cuts the page's text, not the order",
+         .before = {list("A\x0eZ\nz\n*\nA\x0e"
+                         "B\nb\nd\x0e"
+                         "e\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("<A HREF=\"b\">A</A> d<DT>\n<A HREF=\"z\">A</A><DT>\n")},
+        {.name = "carriage returns anywhere are dropped, Ctrl-Z right after one ends the data",
+         .before = {list("Ti\rtle\r\r\nad\rdress\r\ndesc\r\x1a\nmore\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("<A HREF=\"address\">Title</A> desc<DT>\n")},
+        {.name = "titles that share thousands of bytes sort on a small stack",
+         .before = {list(kLongTitles.file)},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page(kLongTitles.entries),
+         .limits = {.stack = 256 << 10}},
+        {.name = "a large file takes every two-thread step",
+         .before = {{Entry::made_file, "list.txt", "", [] { return large_listing().file; }}},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .make_page = [] { return page(large_listing().entries); }},
+        {.name = "long line after Ctrl-Z is not read",
+         .before = {list("T\na\nd\n\x1a" + line_of(20000) + "\n")},
+         .args = {"list.txt", "sorted"},
+         .status = 0,
+         .messages = kSuccess,
+         .page = page("<A HREF=\"a\">T</A> d<DT>\n")},
         {.name = "a FIFO is read as it arrives",
          .before = {{Entry::fifo, "list.txt", "B\nb\n*\nA\na\n*\n"}},
          .args = {"list.txt", "sorted"},
@@ -598,8 +577,8 @@ TEST_P(EndToEnd, Run) {
     TempDir dir;
     for (const Entry& entry : run.before) make_entry(dir, entry);
     auto expected_files = snapshot(dir.path());
-    if (run.page) expected_files[run.page_name] = "file:" + crlf(*run.page);
-    if (run.make_page) expected_files[run.page_name] = "file:" + crlf(run.make_page());
+    if (run.page) expected_files[run.page_name] = "file:" + *run.page;
+    if (run.make_page) expected_files[run.page_name] = "file:" + run.make_page();
 
     RunResult result{};
 #ifndef _WIN32
@@ -646,7 +625,7 @@ TEST(MemoryLimit, SuccessNeverComesAndGoes) {
             run_program(BRINDLE_PATH, dir.path(), {"list.txt", "sorted"}, {.address_space = limit});
         if (result.status == 0) {
             EXPECT_EQ(result.error_output, crlf(kBanner + kSuccess));
-            EXPECT_TRUE(dir.read("sorted.html") == page) << "the pages differ";
+            EXPECT_SAME_BYTES(dir.read("sorted.html"), page);
             fs::remove(dir.path() / "sorted.html");
             if (first_success == 0) first_success = limit;
             continue;

@@ -12,6 +12,7 @@
 #include "line_text.h"
 #include "listings_from.h"
 #include "messages.h"
+#include "same_bytes.h"
 #include "temp_dir.h"
 #include "title_key.h"
 
@@ -124,7 +125,7 @@ TEST(ReadListings, KeepsEveryListingOfALargeFile) {
         expected.push_back(
             {"Title " + n + "\n", "https://example.org/" + n + "\n", "About " + n + "\n"});
     }
-    EXPECT_TRUE(fields_of(listings_from(bytes)) == expected);
+    EXPECT_SAME_BYTES(listing_file(fields_of(listings_from(bytes))), listing_file(expected));
 }
 
 // What a run that fails says on standard error.

@@ -15,19 +15,12 @@
 
 namespace {
 
-using Create = std::unique_ptr<PageFile> (*)(const char*);
-struct Way {
-    const char* name;
-    Create create;
-};
-// The way this platform takes: on Linux a nameless file; on Windows, and in the portable
-// POSIX build, which CI builds and tests too, a file with a temporary name. (On Linux the
-// named way is taken, as users meet it, where /proc is hidden or on a FAT file system:
-// whole_page_test.cpp.)
-const Way kWays[] = {{"this platform's way", PageFile::create}};
-
-std::unique_ptr<PageFile> written(const Way& way, const std::string& page_name) {
-    std::unique_ptr<PageFile> file = way.create(page_name.c_str());
+// The way this platform takes: on Linux a nameless file; on Windows, in the portable POSIX
+// build, which CI builds and tests too, and in the web build, a file with a temporary
+// name. (On Linux the named way is taken, as users meet it, where /proc is hidden or on a
+// FAT file system: whole_page_test.cpp.)
+std::unique_ptr<PageFile> written(const std::string& page_name) {
+    std::unique_ptr<PageFile> file = PageFile::create(page_name.c_str());
     EXPECT_NE(file, nullptr);
     if (file == nullptr) return nullptr;
     EXPECT_TRUE(file->put(std::string_view("<HTML>")));
@@ -36,45 +29,36 @@ std::unique_ptr<PageFile> written(const Way& way, const std::string& page_name) 
 }
 
 TEST(PageFile, IsSeenOnlyOncePublished) {
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.name);
-        TempDir dir;
-        auto file = written(way, dir.file("page.html"));
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(look_up_page_name(dir.file("page.html").c_str()), PageName::free);
-        // A run killed now may leave what it has written: out of sight.
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            EXPECT_TRUE(is_hidden(entry.path())) << entry.path();
-        }
-        EXPECT_EQ(file->publish(), Published::published);
-        file.reset();
-        EXPECT_EQ(snapshot(dir.path()),
-                  (std::map<std::string, std::string>{{"page.html", "file:<HTML>"}}));
-        EXPECT_FALSE(is_hidden(dir.path() / "page.html"));
+    TempDir dir;
+    auto file = written(dir.file("page.html"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(look_up_page_name(dir.file("page.html").c_str()), PageName::free);
+    // A run killed now may leave what it has written: out of sight.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_TRUE(is_hidden(entry.path())) << entry.path();
     }
+    EXPECT_EQ(file->publish(), Published::published);
+    file.reset();
+    EXPECT_EQ(snapshot(dir.path()),
+              (std::map<std::string, std::string>{{"page.html", "file:<HTML>"}}));
+    EXPECT_FALSE(is_hidden(dir.path() / "page.html"));
 }
 
 TEST(PageFile, NeverReplacesWhatStandsAtTheName) {
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.name);
-        TempDir dir;
-        auto file = written(way, dir.file("page.html"));
-        ASSERT_NE(file, nullptr);
-        dir.write("page.html", "came first");
-        EXPECT_EQ(file->publish(), Published::name_taken);
-        file.reset();
-        EXPECT_EQ(snapshot(dir.path()),
-                  (std::map<std::string, std::string>{{"page.html", "file:came first"}}));
-    }
+    TempDir dir;
+    auto file = written(dir.file("page.html"));
+    ASSERT_NE(file, nullptr);
+    dir.write("page.html", "came first");
+    EXPECT_EQ(file->publish(), Published::name_taken);
+    file.reset();
+    EXPECT_EQ(snapshot(dir.path()),
+              (std::map<std::string, std::string>{{"page.html", "file:came first"}}));
 }
 
 TEST(PageFile, UnpublishedFileLeavesNothing) {
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.name);
-        TempDir dir;
-        written(way, dir.file("page.html")).reset();
-        EXPECT_TRUE(snapshot(dir.path()).empty());
-    }
+    TempDir dir;
+    written(dir.file("page.html")).reset();
+    EXPECT_TRUE(snapshot(dir.path()).empty());
 }
 
 TEST(PageFile, GetsTheModeOfTheUmask) {
@@ -84,25 +68,19 @@ TEST(PageFile, GetsTheModeOfTheUmask) {
                         "WebAssembly does not change";
     }
     auto before = umask(027);
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.name);
-        TempDir dir;
-        auto file = written(way, dir.file("page.html"));
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(file->publish(), Published::published);
-        struct stat status {};
-        ASSERT_EQ(stat(dir.file("page.html").c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, 0640u);
-    }
+    TempDir dir;
+    auto file = written(dir.file("page.html"));
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->publish(), Published::published);
+    struct stat status {};
+    ASSERT_EQ(stat(dir.file("page.html").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
     umask(before);
 }
 
 TEST(PageFile, CannotBeMadeInAMissingFolder) {
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.name);
-        TempDir dir;
-        EXPECT_EQ(way.create(dir.file("missing/page.html").c_str()), nullptr);
-    }
+    TempDir dir;
+    EXPECT_EQ(PageFile::create(dir.file("missing/page.html").c_str()), nullptr);
 }
 
 TEST(LastPart, IsWhatFollowsTheLastFolderSeparator) {

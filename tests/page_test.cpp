@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "listings_from.h"
+#include "page_parts.h"
+#include "same_bytes.h"
 #include "temp_dir.h"
 #include "watchdog.h"
 
@@ -20,13 +22,7 @@ std::string written_page(const std::vector<Fields>& fields, const TwoThreadSizes
     return dir.read("page.html").value();
 }
 
-const std::string kHeader =
-    "<HTML>\r\n<HEAD>\r\n<TITLE>Sorted URLs</TITLE>\r\n</HEAD>\r\n<BODY>\r\n\r\n";
-const std::string kFooter = "\r\n</BODY>\r\n</HTML>";
-
-TEST(WritePage, EmptyListGivesHeaderAndFooterOnly) {
-    EXPECT_EQ(written_page({}), kHeader + kFooter);
-}
+TEST(WritePage, EmptyListGivesHeaderAndFooterOnly) { EXPECT_EQ(written_page({}), whole_page("")); }
 
 TEST(WritePage, WritesOneEntryPerListingInListOrder) {
     struct Case {
@@ -59,10 +55,10 @@ TEST(WritePage, WritesOneEntryPerListingInListOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(written_page({c.listing}), kHeader + c.entry + kFooter);
+        EXPECT_EQ(written_page({c.listing}), whole_page(c.entry));
     }
     EXPECT_EQ(written_page({{"B\n", "b\n", "2\n"}, {"A\n", "a\n", "*\n"}}),
-              kHeader + "<A HREF=\"b\">B</A> 2<DT>\r\n<A HREF=\"a\">A</A><DT>\r\n" + kFooter);
+              whole_page("<A HREF=\"b\">B</A> 2<DT>\r\n<A HREF=\"a\">A</A><DT>\r\n"));
 }
 
 TEST(WritePage, WritesManyEntriesInListOrder) {
@@ -79,7 +75,7 @@ TEST(WritePage, WritesManyEntriesInListOrder) {
         entries += "<A HREF=\"a" + n + "\">T" + n + "</A>" + (i % 7 == 0 ? "" : " " + description) +
                    "<DT>\r\n";
     }
-    EXPECT_TRUE(written_page(listings) == kHeader + entries + kFooter);
+    EXPECT_SAME_BYTES(written_page(listings), whole_page(entries));
 }
 
 TEST(WritePage, TwoThreadsHandEachOtherEveryBlockInTurn) {
@@ -96,8 +92,7 @@ TEST(WritePage, TwoThreadsHandEachOtherEveryBlockInTurn) {
     Watchdog watchdog(std::chrono::seconds(180), "the page's two writing threads hang");
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(written_page(listings, {.page_block_entries = 1}) ==
-                    kHeader + entries + kFooter);
+        ASSERT_SAME_BYTES(written_page(listings, {.page_block_entries = 1}), whole_page(entries));
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "expected_messages.h"
 #include "run_program.h"
+#include "same_bytes.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -95,7 +96,7 @@ TEST(SecondThread, WhereNoneCanStartThePageIsTheSame) {
     EXPECT_EQ(alone.error_output, crlf(kBanner + kSuccess));
     std::optional<std::string> page = dir.read("sorted.html");
     ASSERT_TRUE(page.has_value());
-    EXPECT_TRUE(page == dir.read("with_threads.html")) << "the pages differ";  // megabytes
+    EXPECT_SAME_BYTES(page, dir.read("with_threads.html"));
 }
 
 }  // namespace

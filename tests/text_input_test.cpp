@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "same_bytes.h"
 #include "temp_dir.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST(TextInput, ReadsALargeFileWholeOnTwoThreads) {
         bytes += "line " + std::to_string(line) + (line % 100000 == 7 ? "\r\r\n" : "\r\n");
         text += "line " + std::to_string(line) + "\n";
     }
-    EXPECT_TRUE(loaded(bytes, TextInput::kDefaultReadSize, kAlways) == text);
+    EXPECT_SAME_BYTES(loaded(bytes, TextInput::kDefaultReadSize, kAlways), text);
 }
 
 struct Charset {

@@ -22,7 +22,9 @@
 #include "expected_messages.h"
 #include "folder_snapshot.h"
 #include "hidden_proc.h"
+#include "page_parts.h"
 #include "run_program.h"
+#include "same_bytes.h"
 #include "stopped_run.h"
 #include "temp_dir.h"
 
@@ -163,8 +165,7 @@ TEST(WholePage, WithoutProcTheNamedWayMakesThePage) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.error_output, crlf(kBanner + kSuccess));
     EXPECT_EQ(dir.read("sorted.html"),
-              crlf("<HTML>\n<HEAD>\n<TITLE>Sorted URLs</TITLE>\n</HEAD>\n<BODY>\n\n"
-                   "<A HREF=\"a\">A</A><DT>\n<A HREF=\"b\">B</A> 2<DT>\n\n</BODY>\n</HTML>"));
+              whole_page("<A HREF=\"a\">A</A><DT>\r\n<A HREF=\"b\">B</A> 2<DT>\r\n"));
     EXPECT_EQ(snapshot(dir.path()).size(), 2u);
 }
 
@@ -257,7 +258,7 @@ TEST(WholePage, RunsRacingForOneNameMakeExactlyOnePage) {
         EXPECT_EQ(made, 1);
         auto left = snapshot(dir.path());
         EXPECT_EQ(left.size(), 2u);
-        EXPECT_TRUE(left["sorted.html"] == "file:" + page) << "the page is not whole";
+        EXPECT_SAME_BYTES(left["sorted.html"], "file:" + page);
     }
 }
 

@@ -65,13 +65,13 @@ std::string folder_difference(const std::map<std::string, std::string>& actual,
         if (found == actual.end()) {
             report += name + ": missing\n";
         } else if (found->second != held) {
-            const auto [at, ignored] = std::mismatch(held.begin(), held.end(),
-                                                     found->second.begin(), found->second.end());
+            const auto [at, ignored] =
+                std::mismatch(held.begin(), held.end(), found->second.begin(), found->second.end());
             const std::size_t offset = at - held.begin();
             report += name + ": " + std::to_string(found->second.size()) + " bytes where " +
                       std::to_string(held.size()) + " were expected; from byte " +
-                      std::to_string(offset) + ", " + excerpt(found->second, offset) +
-                      " where " + excerpt(held, offset) + " was expected\n";
+                      std::to_string(offset) + ", " + excerpt(found->second, offset) + " where " +
+                      excerpt(held, offset) + " was expected\n";
         }
     }
     for (const auto& [name, held] : actual) {

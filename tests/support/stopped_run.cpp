@@ -23,8 +23,7 @@ bool has_ended(pid_t pid) {
 
 }  // namespace
 
-bool wait_for_page_file(const RunningProgram& running, const fs::path& folder,
-                        bool holding_bytes) {
+bool wait_for_page_file(const RunningProgram& running, const fs::path& folder, bool holding_bytes) {
     const auto pid = static_cast<pid_t>(running.id);
     const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
     const std::string prefix = folder.string() + "/";

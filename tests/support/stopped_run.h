@@ -25,5 +25,4 @@ struct StoppedRun {
 // since that is a matter of timing, after what it made in page_folder is cleared away.
 StoppedRun stop_while_writing(const std::string& program, const std::filesystem::path& folder,
                               const std::vector<std::string>& args, int signal,
-                              const std::filesystem::path& page_folder,
-                              bool holding_bytes = true);
+                              const std::filesystem::path& page_folder, bool holding_bytes = true);
