@@ -2,15 +2,17 @@
 #   brindle.js        the command for Node, on the real file system: node brindle.js INPUT OUTPUT
 #   web/index.html    the page: one file holding its style, its script and the program, so
 #                     that it opens from disk as well as from a web server.
-# Both hold their WebAssembly within, and grow their memory as a run needs it, up to what
+# Every program of the web build holds its WebAssembly within (which Node 20 would
+# otherwise try to fetch as a URL), and grows its memory as a run needs it, up to what
 # WebAssembly can address; where it can grow no further, the run runs out of memory.
-# What every program of the web build is, as above: its WebAssembly within (which Node 20
-# would otherwise try to fetch as a URL), its memory grown as a run needs it.
 set(WEB_PROGRAM -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
 # A program for Node on the real file system, which ends with its exit status. The tests
 # built for WebAssembly are such programs too.
 set(WEB_NODE_PROGRAM ${WEB_PROGRAM} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
-# Its first line lets the system run it as a program, with Node.
+# Its first line lets the system run it as a program, with Node. -sIMPORTED_MEMORY=1 is
+# there for the tests alone: the memory is then made in JavaScript, where their wrapper
+# (tests/support/node_memory_limit.js) caps it at a row's limit, since Node itself cannot
+# run under one. It changes nothing else the program does.
 set(node_glue ${PROJECT_SOURCE_DIR}/web/node_command.js)
 file(WRITE ${CMAKE_BINARY_DIR}/shebang.js "#!/usr/bin/env node\n")
 target_link_options(brindle PRIVATE ${WEB_NODE_PROGRAM} -sMAXIMUM_MEMORY=4GB -sIMPORTED_MEMORY=1
