@@ -2,8 +2,9 @@
 // turns in the same run: cat and dd copying the same file, and a pipeline of standard
 // tools that sorts the same listings. It reports ratios against those, brindle's peak
 // memory over the file's size, its time at N over its time at N/10, the same for a file
-// whose words are a third beyond ASCII, the time merely to touch as much fresh memory as
-// brindle's peak (which any program that holds the listings pays, and cat does not), and
+// whose words are a third beyond ASCII and for one like real pages' titles, the time
+// merely to touch as much fresh memory as brindle's peak (which any program that holds the
+// listings pays, and cat does not), and
 // brindle's time straight after another program freed a lot of memory, which this kind of
 // machine makes slower, and its time in each step, from the moments its messages arrive.
 //
@@ -237,6 +238,18 @@ Result measure(const fs::path& folder, const std::string& input, int runs, bool 
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+const char* words_name(Words words) {
+    switch (words) {
+        case Words::ascii:
+            return "ASCII";
+        case Words::utf8:
+            return "UTF-8";
+        case Words::real:
+            return "Real";
+    }
+    return "";
+}
+
 void report_file(const char* name, std::size_t count, const Result& result) {
     std::printf("%-18s %zu listings in %.1f MB\n", name, count, result.input_bytes / 1e6);
     std::printf("cat                %.3f s\n", result.cat);
@@ -257,12 +270,15 @@ void report_file(const char* name, std::size_t count, const Result& result) {
 int benchmark(const fs::path& folder, std::size_t count, int runs) {
     const std::string ascii_file = (folder / "ascii.txt").string();
     const std::string utf8_file = (folder / "utf8.txt").string();
+    const std::string real_file = (folder / "real.txt").string();
     const std::string tenth_file = (folder / "tenth.txt").string();
     generate_listings(ascii_file, count, Words::ascii);
     generate_listings(utf8_file, count, Words::utf8);
+    generate_listings(real_file, count, Words::real);
     generate_listings(tenth_file, count / 10, Words::ascii);
     Result ascii = measure(folder, ascii_file, runs, true);
     Result utf8 = measure(folder, utf8_file, runs, false);
+    Result real = measure(folder, real_file, runs, false);
     Result tenth = measure(folder, tenth_file, runs, false);
 
     std::printf("medians of %d interleaved runs\n\n", runs);
@@ -284,6 +300,9 @@ int benchmark(const fs::path& folder, std::size_t count, int runs) {
     double per_byte = (utf8.brindle / utf8.input_bytes) / (ascii.brindle / ascii.input_bytes);
     std::printf("time per byte      %.2f x the ASCII file's  (target at most 1.15: %s)\n", per_byte,
                 verdict(per_byte <= 1.15));
+
+    std::printf("\n");
+    report_file("Real-like titles", count, real);
 
     double growth = ascii.brindle / tenth.brindle;
     std::printf("\nASCII file at N/10 %zu listings in %.1f MB: brindle %.3f s, cat %.3f s\n",
@@ -350,7 +369,7 @@ int benchmark_wrong(const fs::path& folder) {
 int benchmark_against(const fs::path& folder, const std::string& other, int runs) {
     const std::string page = (folder / "page").string();
     std::printf("this brindle against %s, medians of %d interleaved runs\n", other.c_str(), runs);
-    for (Words words : {Words::ascii, Words::utf8}) {
+    for (Words words : {Words::ascii, Words::utf8, Words::real}) {
         const std::string input = (folder / "listings.txt").string();
         generate_listings(input, 1000000, words);
         std::vector<double> ours, theirs;
@@ -360,7 +379,7 @@ int benchmark_against(const fs::path& folder, const std::string& other, int runs
         }
         const double a = median(ours), b = median(theirs);
         std::printf("%-6s 1M listings: this %.3f s, other %.3f s, this / other %.3f\n",
-                    words == Words::ascii ? "ASCII" : "UTF-8", a, b, a / b);
+                    words_name(words), a, b, a / b);
     }
     fs::remove(page + ".html");
     return 0;
@@ -407,7 +426,7 @@ int benchmark_web(const fs::path& folder, const std::string& command, int runs,
         const double a = median(native), b = median(web), c = median(start_up);
         const double least = median(floor) - median(bare), ratio = (b - c) / a;
         std::printf("%-6s 1M listings: native %.3f s, node %.3f s, of which start-up %.3f s\n",
-                    words == Words::ascii ? "ASCII" : "UTF-8", a, b, c);
+                    words_name(words), a, b, c);
         std::printf("       (node - start-up) / native %.2f  (target at most 3: %s); "
                     "node / native %.2f\n",
                     ratio, verdict(ratio <= 3), b / a);
@@ -433,7 +452,7 @@ int benchmark_page(const fs::path& folder, const std::string& page, const std::s
     for (Words words : {Words::ascii, Words::utf8}) {
         const std::string input = (folder / "listings.txt").string();
         generate_listings(input, 1000000, words);
-        std::printf("%-6s 1M listings:\n", words == Words::ascii ? "ASCII" : "UTF-8");
+        std::printf("%-6s 1M listings:\n", words_name(words));
         std::fflush(stdout);
         Measure measure = run({"/usr/bin/env", "node", BRINDLE_SOURCE_DIR "/bench/page_benchmark.mjs",
                                page, command, input, std::to_string(runs)},

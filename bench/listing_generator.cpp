@@ -1,10 +1,13 @@
 // Listing files of any size, the same bytes every time, for the benchmark.
 #include "listing_generator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -104,15 +107,167 @@ void append_listing(std::string& out, Random& random, bool utf8) {
     out += "\r\n";
 }
 
+// ---- Listings like real pages'.
+
+// Families of titles that share a long beginning, as documentation sets' do, each with its
+// site; some beyond ASCII, as real titles are in 3 % of their bytes.
+struct Family {
+    std::string_view beginning, site;
+};
+constexpr Family kFamilies[] = {
+    {"Uses of Class java.util.", "docs.example.org/javase/17/docs/api/java.base/java/util"},
+    {"Uses of Class java.lang.", "docs.example.org/javase/17/docs/api/java.base/java/lang"},
+    {"Uses of Interface org.apache.commons.", "commons.example.org/proper/apidocs/org/apache"},
+    {"libstdc++: std::", "gcc.example.org/onlinedocs/libstdc++/latest-doxygen/a0"},
+    {"libstdc++: __gnu_cxx::", "gcc.example.org/onlinedocs/libstdc++/latest-doxygen/a1"},
+    {"pandas.core.groupby.", "pandas.example.org/docs/reference/api/pandas.core.groupby"},
+    {"pandas.DataFrame.", "pandas.example.org/docs/reference/api/pandas.DataFrame"},
+    {"numpy.ndarray.", "numpy.example.org/doc/stable/reference/generated/numpy.ndarray"},
+    {"The Linux Kernel documentation: ", "www.kernel.example.org/doc/html/latest"},
+    {"Python 3.11 documentation \xe2\x80\x94 ", "docs.python.example.org/3.11/library"},
+    {"Python 3.12 documentation \xe2\x80\x94 ", "docs.python.example.org/3.12/library"},
+    {"GNU Coreutils: ", "www.gnu.example.org/software/coreutils/manual/html_node"},
+    {"GLib \xe2\x80\x93 2.0: ", "docs.gtk.example.org/glib"},
+    {"GTK 4 reference: Gtk", "docs.gtk.example.org/gtk4/class"},
+    {"Debian Policy Manual \xe2\x80\x94 ", "www.debian.example.org/doc/debian-policy"},
+    {"PostgreSQL 15 Documentation: ", "www.postgresql.example.org/docs/15"},
+    {"Qt 6 \xe2\x80\x94 Q", "doc.qt.example.org/qt-6"},
+    {"cppreference: std::", "en.cppreference.example.org/w/cpp"},
+    {"Rust std::collections::", "doc.rust-lang.example.org/std/collections"},
+    {"MDN Web Docs: HTMLElement.", "developer.mozilla.example.org/en-US/docs/Web/API"},
+    {"Bash Reference Manual: ", "www.gnu.example.org/software/bash/manual/html_node"},
+    {"The Go Programming Language: package ", "pkg.go.example.org/std"},
+    {"Node.js v18 Documentation: ", "nodejs.example.org/docs/latest-v18.x/api"},
+    {"Documentation fran\xc3\xa7" "aise de ", "docs.example.fr/reference"},
+    {"Chapter ", "book.example.org/chapters"},
+    {"Index of /", "mirror.example.org/pub"},
+    {"numpy.", "numpy.example.org/doc/stable/reference/generated"},
+    {"systemd.", "www.freedesktop.example.org/software/systemd/man"},
+    {"man ", "manpages.example.org/bookworm"},
+    {"perl", "perldoc.example.org"},
+    {"git-", "git-scm.example.org/docs"},
+    {"Re: ", "lists.example.org/archives/html"},
+    {"Kategorie:", "de.wiki.example.org/wiki"},
+    {"Category:", "en.wiki.example.org/wiki"},
+};
+constexpr std::size_t kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
+
+// The parts of names in documentation: classes, functions, modules.
+constexpr std::string_view kNameParts[] = {
+    "Abstract", "Array",   "Buffer",  "Builder",  "Cache",    "Channel", "Collection", "Config",
+    "Context",  "Date",    "Entry",   "Event",    "Factory",  "File",    "Frame",      "Group",
+    "Handler",  "Hash",    "Index",   "Input",    "Iterator", "Key",     "Layout",     "List",
+    "Loader",   "Lock",    "Map",     "Matrix",   "Node",     "Object",  "Option",     "Output",
+    "Parser",   "Path",    "Pool",    "Queue",    "Reader",   "Record",  "Reference",  "Series",
+    "Set",      "Socket",  "Stream",  "String",   "Table",    "Thread",  "Timer",      "Tree",
+    "Value",    "Vector",  "View",    "Window",   "Writer",   "agg",     "apply",      "count",
+    "cumsum",   "filter",  "first",   "head",     "mean",     "nth",     "resample",   "rolling",
+};
+constexpr std::size_t kNamePartCount = sizeof kNameParts / sizeof kNameParts[0];
+
+void append_coined_word(std::string& title, Random& random);
+
+// A name of one to three parts, as the families' titles end. After a short beginning, the
+// name mostly begins with a word of its own, so that those titles part before 16 bytes.
+void append_name(std::string& title, Random& random) {
+    if (title.size() < 16 && random.below(3) != 0) append_coined_word(title, random);
+    const std::size_t parts = random.between(1, 3);
+    for (std::size_t i = 0; i < parts; ++i) {
+        if (i != 0 && random.below(3) == 0) title += random.below(2) == 0 ? "." : "::";
+        title += kNameParts[random.below(kNamePartCount)];
+    }
+    if (random.below(4) == 0) title += " \xe2\x80\x94 " + std::string(kWords[random.below(kWordCount)]);
+}
+
+// A title as real pages have them, and the site it belongs to.
+struct RealTitle {
+    std::string text;
+    std::string_view site;
+};
+
+// A word made of syllables, nearly always a new one: the head of a title in no family.
+void append_coined_word(std::string& title, Random& random) {
+    constexpr std::string_view kConsonants = "bcdfghklmnprstvz", kVowels = "aeiou";
+    const std::size_t syllables = random.between(3, 5);
+    for (std::size_t i = 0; i < syllables; ++i) {
+        title += kConsonants[random.below(kConsonants.size())];
+        title += kVowels[random.below(kVowels.size())];
+    }
+    title[title.size() - 2 * syllables] -= 'a' - 'A';
+}
+
+RealTitle real_title(Random& random) {
+    if (random.below(5) == 0) {  // a title in no family
+        std::string text;
+        append_coined_word(text, random);
+        text += ' ';
+        append_words(text, random, random.between(2, 7), random.below(2) == 0,
+                     random.below(10) == 0);
+        return {text, "www.example.org/pages"};
+    }
+    const Family& family = kFamilies[random.below(kFamilyCount)];
+    std::string text(family.beginning);
+    append_name(text, random);
+    if (random.below(2) == 0) {
+        text += ' ';
+        append_words(text, random, random.between(1, 6), false, false);
+    }
+    return {text, family.site};
+}
+
+// Draws the titles from a pool of distinct ones, the first ones far more often than the
+// last, so that many titles stand many times in the file, as the same page's title does.
+class RealListings {
+public:
+    RealListings(std::size_t count, Random& random) {
+        const std::size_t distinct = std::max<std::size_t>(1, count / 2);
+        for (std::size_t i = 0; i < distinct; ++i) pool_.push_back(real_title(random));
+    }
+
+    void append(std::string& out, Random& random) {
+        const double u = static_cast<double>(random.next() >> 11) / (1ull << 53);
+        const RealTitle& title = pool_[static_cast<std::size_t>(u * u * pool_.size())];
+        out += title.text;
+        out += "\r\nhttps://";
+        out += title.site;
+        out += "/latest/" + std::string(kNameParts[random.below(kNamePartCount)]) + '/' +
+               std::to_string(random.below(1000000)) + "-" +
+               std::string(kWords[random.below(kWordCount)]) + ".html\r\n";
+        if (random.below(40) < 3) {  // 7.5 %
+            out += '*';
+        } else {
+            std::string description;
+            const std::size_t wanted = random.between(30, 320);
+            while (description.size() < wanted) {
+                if (!description.empty()) description += ' ';
+                description += kWords[random.below(kWordCount)];
+            }
+            // Cut at a word to 160 bytes, as a page's summary is.
+            if (description.size() > 160) description.resize(description.rfind(' ', 160));
+            out += description;
+        }
+        out += "\r\n";
+    }
+
+private:
+    std::vector<RealTitle> pool_;
+};
+
 }  // namespace
 
 std::size_t generate_listings(const std::string& path, std::size_t count, Words words) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     Random random;
+    std::optional<RealListings> real;
+    if (words == Words::real) real.emplace(count, random);
     std::string chunk;
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        append_listing(chunk, random, words == Words::utf8);
+        if (real) {
+            real->append(chunk, random);
+        } else {
+            append_listing(chunk, random, words == Words::utf8);
+        }
         if (chunk.size() > (1 << 20) || i + 1 == count) {
             file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
             size += chunk.size();
