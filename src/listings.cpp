@@ -32,9 +32,9 @@ private:
 
 // Finds the listings in the text as it arrives: where each line starts, which lines are
 // titles, and each title's key; a line that is too long is refused as soon as it is seen.
-// A listing is three lines that are not empty: its title, its address and its description,
-// empty lines skipped wherever they stand. read_field below reads them so again, one
-// listing at a time, and the two must agree on which lines are empty.
+// A listing is three lines that are not empty (is_empty): its title, its address and its
+// description, empty lines skipped wherever they stand. FieldReader below reads a
+// listing's address and description again so, when the page needs them.
 class ListingIndex {
 public:
     explicit ListingIndex(LargeVector<ListingItem>& items) : items_(items) {}
@@ -81,16 +81,14 @@ private:
     // matters here is whether they are empty or too long. A title whose text is empty, as
     // where a NUL begins it, drops its listing.
     void take_line(const TextArrived& arrived, std::size_t to_line_feed, bool has_line_feed) {
-        const char* const start = arrived.text + line_start_;
-        const std::size_t characters = characters_of(start, to_line_feed, has_line_feed);
-        if (characters > kMaxLineLength) throw LineTooLong{lines_ + 1};
-        if (characters == 0) return;
-        if (field_ == 0) {
-            const Line title =
-                cut_line(start, to_line_feed, has_line_feed, arrived.may_hold_nul).line;
-            if (title.length > 0) {
-                items_.push_back(ListingItem::of(key_at(title, 0), line_start_, title));
-            }
+        const bool title = field_ == 0;
+        // Only a title's text is looked at for a NUL.
+        const CutLine cut = cut_line(arrived.text + line_start_, to_line_feed, has_line_feed,
+                                     title && arrived.may_hold_nul);
+        if (cut.too_long) throw LineTooLong{lines_ + 1};
+        if (is_empty(cut)) return;
+        if (title && cut.line.length > 0) {
+            items_.push_back(ListingItem::of(key_at(cut.line, 0), line_start_, cut.line));
         }
         field_ = field_ == 2 ? 0 : field_ + 1;
     }
@@ -102,16 +100,63 @@ private:
     int field_ = 0;               // what the next line that is not empty holds: 0 a title
 };
 
-// Reads the next line that is not empty into field; at the end of the data, field is left
-// empty, or holds the empty line that was read last. ListingIndex above finds listings
-// by the same rule.
-void read_field(TextLines& lines, Line& field) {
-    field = {};
-    do {
-        if (lines.at_end()) return;
-        lines.read_line(field);  // no line is too long: the reading refused such a file
-    } while (field.length == 0 && field.line_feed);
-}
+// Reads a listing's address and description, the two lines that are not empty after its
+// title. Most end within a few blocks of the title's end: there, the line feeds of those
+// blocks, each looked at only when the fields run into it, find them at once. Where they
+// run further, or a NUL may cut a line, they are read a line at a time.
+class FieldReader {
+public:
+    FieldReader(const Listings& listings, Listing& listing)
+        : text_(listings.text), may_hold_nul_(listings.facts.may_hold_nul), listing_(listing) {}
+
+    // Reads the fields from next, where the line after the title starts.
+    void read_from(const char* next) {
+        if (!may_hold_nul_ && read_nearby(next)) return;
+        TextLines lines(next, text_.end(), may_hold_nul_);
+        read_field(lines, listing_.address);
+        read_field(lines, listing_.description);
+    }
+
+private:
+    // The blocks of kBlockBytes looked at after the title's end.
+    static constexpr std::size_t kNearbyBlocks = 4;
+
+    // True where both fields end within kNearbyBlocks blocks from next; a line this short,
+    // in text with no NUL, is cut by its CR alone.
+    bool read_nearby(const char* next) {
+        Line* const fields[2] = {&listing_.address, &listing_.description};
+        int field = 0;
+        const char* start = next;
+        for (std::size_t block = 0; block < kNearbyBlocks; ++block) {
+            const char* const bytes = next + block * kBlockBytes;
+            if (text_.end() - bytes < static_cast<std::ptrdiff_t>(kBlockBytes)) return false;
+            for (std::uint64_t bits = line_feed_bits(bytes); bits != 0; bits &= bits - 1) {
+                const char* const line_feed = bytes + std::countr_zero(bits);
+                const CutLine cut = cut_line(start, line_feed - start, true, false);
+                start = line_feed + 1;
+                if (is_empty(cut)) continue;
+                *fields[field] = cut.line;
+                if (++field == 2) return true;
+            }
+        }
+        return false;
+    }
+
+    // Reads the next line that is not empty into field; at the end of the data, field is
+    // left empty, or holds the empty line that was read last.
+    static void read_field(TextLines& lines, Line& field) {
+        CutLine cut{};
+        do {
+            if (lines.at_end()) break;
+            lines.read_line(cut);  // no line is too long: the reading refused such a file
+        } while (is_empty(cut));
+        field = cut.line;
+    }
+
+    const Text& text_;
+    const bool may_hold_nul_;
+    Listing& listing_;
+};
 
 [[noreturn]] void fail_to_read(const TextInput& input, InputError::Kind kind) {
     if (kind == InputError::utf16) {
@@ -144,54 +189,21 @@ Listings read_listings(std::unique_ptr<TextInput> input, const TwoThreadSizes& s
     return listings;
 }
 
-// The address and the description from the line end of a title that had its line feed:
-// where both end in the 128 bytes from there, as they mostly do, they are found from the
-// line feeds of those bytes at once. False where not, or where a NUL may cut a line.
-bool fields_nearby(const Listings& listings, const Line& title, Listing& listing) {
-    const char* const from = title.start + title.length;  // the title's CR or line feed
-    if (listings.facts.may_hold_nul ||
-        listings.text.end() - from < static_cast<std::ptrdiff_t>(2 * kBlockBytes)) {
-        return false;
-    }
-    std::uint64_t bits[2] = {line_feed_bits(from), line_feed_bits(from + kBlockBytes)};
-    std::size_t line_start = after_line_end(title) - from;
-    bits[0] &= ~std::uint64_t{0} << line_start;
-    Line* const fields[2] = {&listing.address, &listing.description};
-    int next_field = 0;
-    for (std::size_t block = 0; block < 2; ++block) {
-        for (; bits[block] != 0; bits[block] &= bits[block] - 1) {
-            const std::size_t line_feed = block * kBlockBytes + std::countr_zero(bits[block]);
-            // Of cut_line's rule, only the CR applies to a line this short in text with no NUL.
-            const std::size_t start = line_start;
-            const std::size_t characters = characters_of(from + start, line_feed - start, true);
-            line_start = line_feed + 1;
-            if (characters == 0) continue;  // an empty line, skipped as read_field skips it
-            *fields[next_field] = {from + start, static_cast<std::uint32_t>(characters), true};
-            if (++next_field == 2) return true;
-        }
-    }
-    return false;
-}
-
 Listing listing_of(const Listings& listings, const ListingItem& item) {
     const Text& text = listings.text;
     Listing listing;
     listing.title = item.title_in(text.begin());
-    if (listing.title.line_feed && fields_nearby(listings, listing.title, listing)) return listing;
-    const char* next;
+    FieldReader fields(listings, listing);
     if (listing.title.line_feed) {
-        next = after_line_end(listing.title);  // the title is its line's whole text
+        fields.read_from(after_line_end(listing.title));  // the title is its line's whole text
     } else {
         // A NUL cut the title, or its line stands without its line feed: the line is read
         // again, as the title was.
         TextLines title_line(listing.title.start, text.end(), listings.facts.may_hold_nul);
-        Line title;
+        CutLine title{};
         title_line.read_line(title);
-        next = title_line.rest();
+        fields.read_from(title_line.rest());
     }
-    TextLines lines(next, text.end(), listings.facts.may_hold_nul);
-    read_field(lines, listing.address);
-    read_field(lines, listing.description);
     return listing;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-LineRead TextLines::read_line(Line& line) {
+LineRead TextLines::read_line(CutLine& line) {
     if (next_ == end_) {
         at_end_ = true;
         return LineRead::end_of_data;
@@ -19,6 +19,6 @@ LineRead TextLines::read_line(Line& line) {
     // data is noticed by that read, too.
     if (cut.next > to_end) ++lines_read_;
     if (line_feed == nullptr && cut.characters < kMaxLineLength) at_end_ = true;
-    line = cut.line;
+    line = cut;
     return LineRead::line;
 }

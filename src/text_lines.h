@@ -62,6 +62,10 @@ inline CutLine cut_line(const char* start, std::size_t to_line_feed, bool has_li
     return cut;
 }
 
+// A line that holds no character is empty: the format skips it wherever it stands, before
+// a listing's fields and between them. (A line that a NUL begins holds characters.)
+inline bool is_empty(const CutLine& cut) { return cut.characters == 0; }
+
 // Where the line after line starts, for a line that its line feed ended: past its CR LF or
 // its line feed.
 inline const char* after_line_end(const Line& line) {
@@ -86,8 +90,9 @@ public:
     TextLines(const char* begin, const char* end, bool may_hold_nul)
         : next_(begin), end_(end), may_hold_nul_(may_hold_nul) {}
 
-    // Reads the next line. At the end of the data, line is left as it was.
-    LineRead read_line(Line& line);
+    // Reads the next line, as cut_line cuts it. At the end of the data, and where the line
+    // is too long, line is left as it was.
+    LineRead read_line(CutLine& line);
     // True once a read has found no more data, or delivered a last line without a line
     // feed: the stream's end-of-file indicator.
     bool at_end() const { return at_end_; }

@@ -65,6 +65,16 @@ std::vector<Case> format_cases() {
         {"a description farther off than a title's next lines",
          "A\na\n" + std::string(200, '\n') + "d\nB\nb\n" + std::string(150, 'x') + "\n",
          {{"A\n", "a\n", "d\n"}, {"B\n", "b\n", std::string(150, 'x') + "\n"}}},
+        {"fields that end in the fourth block of 64 bytes after the title",
+         "A\n" + std::string(100, 'a') + "\r\n\n" + std::string(140, 'd') + "\nB\nb\n" +
+             std::string(300, 'x') + "\n",
+         {{"A\n", std::string(100, 'a') + "\n", std::string(140, 'd') + "\n"},
+          {"B\n", "b\n", std::string(300, 'x') + "\n"}}},
+        {"a description that ends just past the fourth block",
+         "A\n" + std::string(120, 'a') + "\r\n\r\n" + std::string(130, 'd') + "\nB\nb\n" +
+             std::string(300, 'x') + "\n",
+         {{"A\n", std::string(120, 'a') + "\n", std::string(130, 'd') + "\n"},
+          {"B\n", "b\n", std::string(300, 'x') + "\n"}}},
         {"NUL in an address and a description",
          std::string("A\na\0x\n\0d\n", 9),
          {{"A\n", "a", ""}}},

@@ -108,13 +108,18 @@ std::vector<std::string> exchange_sorted(const std::vector<std::string>& titles)
 
 // Titles that tell a wrong fold or tie-break apart: few distinct bytes (letters of both
 // cases, the bytes between the letter ranges, bytes from 0x80 up, tabs, spaces), shared
-// prefixes longer than the eight bytes compared at a time, many equal titles, and titles
-// with and without the stored line feed.
+// prefixes longer than the eight bytes compared at a time, one of them many times longer,
+// many equal titles, and titles with and without the stored line feed.
 std::string random_title(std::mt19937& random) {
     static const std::string kBytes = "aAbBzZ[\\]^_`{|}~ \t@\x80\xdc\xfc\xff";
-    static const std::string kPrefixes[] = {"", "", "Same prefix of twenty", "SAME PREFIX of Tw",
-                                            "same"};
-    std::string title = kPrefixes[random() % 5];
+    static const std::string kPrefixes[] = {
+        "",
+        "",
+        "Same prefix of twenty",
+        "SAME PREFIX of Tw",
+        "same",
+        "A prefix that runs on for many times the eight bytes compared at a time: "};
+    std::string title = kPrefixes[random() % std::size(kPrefixes)];
     for (std::size_t length = 1 + random() % 4; length > 0; --length) {
         title += kBytes[random() % kBytes.size()];
     }
@@ -137,11 +142,14 @@ TEST(SortListings, OrdersExactlyAsExchangingNeighboursDoes) {
 
 TEST(SortListings, OrdersALongListAsAStableSortDoes) {
     // Groups larger than the radix sort's scratch memory, which are split in place first;
-    // and many equal titles.
+    // many equal titles; and, in the last, a tie of more titles than the scratch memory
+    // holds, which is split in place again at each depth.
     std::mt19937 random(12);
-    for (std::size_t size : {65536, 200003}) {
+    for (std::size_t size : {65536, 200003, 70001}) {
         std::vector<std::string> titles;
-        for (std::size_t i = 0; i < size; ++i) titles.push_back(random_title(random));
+        for (std::size_t i = 0; i < size; ++i) {
+            titles.push_back((size == 70001 ? "One long tie: " : "") + random_title(random));
+        }
         std::vector<std::size_t> positions(size);
         for (std::size_t i = 0; i < size; ++i) positions[i] = i;
         std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {

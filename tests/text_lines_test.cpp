@@ -26,10 +26,10 @@ std::ostream& operator<<(std::ostream& out, const Read& read) {
 std::vector<Read> read_all(const std::string& text) {
     TextLines lines(text.data(), text.data() + text.size(), true);
     std::vector<Read> reads;
-    Line line;
+    CutLine cut{};
     for (;;) {
-        LineRead result = lines.read_line(line);
-        reads.push_back({result, as_read(line), lines.at_end()});
+        LineRead result = lines.read_line(cut);
+        reads.push_back({result, as_read(cut.line), lines.at_end()});
         if (result != LineRead::line || lines.at_end()) return reads;
     }
 }
@@ -69,9 +69,9 @@ TEST(TextLines, ReadsLinesAsFgetsWouldFromTheText) {
 TEST(TextLines, RefusesLongerLinesAndCountsTheLinesBefore) {
     const std::string text = "a\r\n\r\nb\n" + std::string(kMaxLineLength, 'x') + "y\n";
     TextLines lines(text.data(), text.data() + text.size(), false);
-    Line line;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(lines.read_line(line), LineRead::line);
-    EXPECT_EQ(lines.read_line(line), LineRead::too_long);
+    CutLine cut{};
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(lines.read_line(cut), LineRead::line);
+    EXPECT_EQ(lines.read_line(cut), LineRead::too_long);
     EXPECT_EQ(lines.lines_read(), 3u);
 }
 
