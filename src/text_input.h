@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "system/large_memory.h"
-#include "utf8_check.h"
+#include "utf8_vector_check.h"
 
 // The text read: the data of the listing file once the whole-file rules hold, in one block
 // of memory that it owns.

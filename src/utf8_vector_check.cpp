@@ -1,10 +1,10 @@
 // Whether a text is all well-formed UTF-8, 64 bytes at a time with AVX2 or SSSE3 (which a
 // WebAssembly build with SIMD has too, as Emscripten gives it); where the processor has
 // neither, a byte at a time with Utf8Check.
+#include "utf8_vector_check.h"
+
 #include <bit>
 #include <cstdint>
-
-#include "utf8_check.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "utf8_vector_check.h"
+
 namespace {
 
 struct Case {
