@@ -138,7 +138,9 @@ constexpr Family kFamilies[] = {
     {"Bash Reference Manual: ", "www.gnu.example.org/software/bash/manual/html_node"},
     {"The Go Programming Language: package ", "pkg.go.example.org/std"},
     {"Node.js v18 Documentation: ", "nodejs.example.org/docs/latest-v18.x/api"},
-    {"Documentation fran\xc3\xa7" "aise de ", "docs.example.fr/reference"},
+    {"Documentation fran\xc3\xa7"
+     "aise de ",
+     "docs.example.fr/reference"},
     {"Chapter ", "book.example.org/chapters"},
     {"Index of /", "mirror.example.org/pub"},
     {"numpy.", "numpy.example.org/doc/stable/reference/generated"},
@@ -154,36 +156,16 @@ constexpr std::size_t kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
 // The parts of names in documentation: classes, functions, modules.
 constexpr std::string_view kNameParts[] = {
-    "Abstract", "Array",   "Buffer",  "Builder",  "Cache",    "Channel", "Collection", "Config",
-    "Context",  "Date",    "Entry",   "Event",    "Factory",  "File",    "Frame",      "Group",
-    "Handler",  "Hash",    "Index",   "Input",    "Iterator", "Key",     "Layout",     "List",
-    "Loader",   "Lock",    "Map",     "Matrix",   "Node",     "Object",  "Option",     "Output",
-    "Parser",   "Path",    "Pool",    "Queue",    "Reader",   "Record",  "Reference",  "Series",
-    "Set",      "Socket",  "Stream",  "String",   "Table",    "Thread",  "Timer",      "Tree",
-    "Value",    "Vector",  "View",    "Window",   "Writer",   "agg",     "apply",      "count",
-    "cumsum",   "filter",  "first",   "head",     "mean",     "nth",     "resample",   "rolling",
+    "Abstract", "Array",  "Buffer", "Builder", "Cache",    "Channel", "Collection", "Config",
+    "Context",  "Date",   "Entry",  "Event",   "Factory",  "File",    "Frame",      "Group",
+    "Handler",  "Hash",   "Index",  "Input",   "Iterator", "Key",     "Layout",     "List",
+    "Loader",   "Lock",   "Map",    "Matrix",  "Node",     "Object",  "Option",     "Output",
+    "Parser",   "Path",   "Pool",   "Queue",   "Reader",   "Record",  "Reference",  "Series",
+    "Set",      "Socket", "Stream", "String",  "Table",    "Thread",  "Timer",      "Tree",
+    "Value",    "Vector", "View",   "Window",  "Writer",   "agg",     "apply",      "count",
+    "cumsum",   "filter", "first",  "head",    "mean",     "nth",     "resample",   "rolling",
 };
 constexpr std::size_t kNamePartCount = sizeof kNameParts / sizeof kNameParts[0];
-
-void append_coined_word(std::string& title, Random& random);
-
-// A name of one to three parts, as the families' titles end. After a short beginning, the
-// name mostly begins with a word of its own, so that those titles part before 16 bytes.
-void append_name(std::string& title, Random& random) {
-    if (title.size() < 16 && random.below(3) != 0) append_coined_word(title, random);
-    const std::size_t parts = random.between(1, 3);
-    for (std::size_t i = 0; i < parts; ++i) {
-        if (i != 0 && random.below(3) == 0) title += random.below(2) == 0 ? "." : "::";
-        title += kNameParts[random.below(kNamePartCount)];
-    }
-    if (random.below(4) == 0) title += " \xe2\x80\x94 " + std::string(kWords[random.below(kWordCount)]);
-}
-
-// A title as real pages have them, and the site it belongs to.
-struct RealTitle {
-    std::string text;
-    std::string_view site;
-};
 
 // A word made of syllables, nearly always a new one: the head of a title in no family.
 void append_coined_word(std::string& title, Random& random) {
@@ -195,6 +177,25 @@ void append_coined_word(std::string& title, Random& random) {
     }
     title[title.size() - 2 * syllables] -= 'a' - 'A';
 }
+
+// A name of one to three parts, as the families' titles end. After a short beginning, the
+// name mostly begins with a word of its own, so that those titles part before 16 bytes.
+void append_name(std::string& title, Random& random) {
+    if (title.size() < 16 && random.below(3) != 0) append_coined_word(title, random);
+    const std::size_t parts = random.between(1, 3);
+    for (std::size_t i = 0; i < parts; ++i) {
+        if (i != 0 && random.below(3) == 0) title += random.below(2) == 0 ? "." : "::";
+        title += kNameParts[random.below(kNamePartCount)];
+    }
+    if (random.below(4) == 0)
+        title += " \xe2\x80\x94 " + std::string(kWords[random.below(kWordCount)]);
+}
+
+// A title as real pages have them, and the site it belongs to.
+struct RealTitle {
+    std::string text;
+    std::string_view site;
+};
 
 RealTitle real_title(Random& random) {
     if (random.below(5) == 0) {  // a title in no family

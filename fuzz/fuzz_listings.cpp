@@ -183,14 +183,14 @@ bool title_before(const Fields& a, const Fields& b) {
 std::string cut(const std::string& field) { return field.substr(0, field.find_first_of("\n\x0e")); }
 
 std::string model_page(const std::vector<Fields>& sorted, bool utf8) {
-    std::string page(utf8 ? kUtf8PageHeader : kPageHeader);
+    std::string entries;
     for (const Fields& listing : sorted) {
-        page.append("<A HREF=\"").append(cut(listing[1])).append("\">");
-        page.append(cut(listing[0])).append("</A>");
-        if (listing[2].empty() || listing[2][0] != '*') page.append(" ").append(cut(listing[2]));
-        page.append("<DT>\r\n");
+        entries.append("<A HREF=\"").append(cut(listing[1])).append("\">");
+        entries.append(cut(listing[0])).append("</A>");
+        if (listing[2].empty() || listing[2][0] != '*') entries.append(" ").append(cut(listing[2]));
+        entries.append("<DT>\r\n");
     }
-    return page.append(kPageFooter);
+    return whole_page(entries, utf8 ? kUtf8PageHeader : kPageHeader);
 }
 
 // ---- The program's run, in this process.

@@ -8,8 +8,8 @@
 
 // The reader says how far the text is ready, and reads on only while what is ready is less
 // than a set distance beyond what the other thread has handed on; the other thread takes
-// all that is ready, and may stop the reader. Every change is made and
-// waited for under one lock, so that neither side misses the other's.
+// all that is ready, and may stop the reader. Every change is made and waited for under one
+// lock, so that neither side misses the other's.
 class ReadAhead {
 public:
     // What is ready to be taken.
