@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,5 +86,38 @@ inline ByteBits byte_bits(const char* bytes) {
     return {bits_equal_portable(bytes, '\n'),   bits_equal_portable(bytes, '\r'),
             bits_equal_portable(bytes, '\x1a'), bits_equal_portable(bytes, '\0'),
             bits_equal_portable(bytes, '\x0e'), high};
+#endif
+}
+
+// A block at a glance: whether it holds a byte of 0x80 or above, and whether one that the
+// rules of the listing file act on: a CR that no line feed follows, a Ctrl-Z, a NUL or
+// 0x0E. Most blocks hold none of the latter, and need no more than this. The byte after
+// the block must be there to be read: it tells whether a CR at the block's end is alone.
+struct BlockGlance {
+    bool beyond_ascii;
+    bool ruled;
+};
+
+inline BlockGlance glance(const char* bytes) {
+#if defined(__SSE2__)
+    __m128i blocks[4], next[4];
+    load_block(bytes, blocks);
+    load_block(bytes + 1, next);
+    __m128i any = _mm_setzero_si128(), ruled = _mm_setzero_si128();
+    for (int part = 0; part < 4; ++part) {
+        any = _mm_or_si128(any, blocks[part]);
+        const __m128i cr = _mm_cmpeq_epi8(blocks[part], _mm_set1_epi8('\r'));
+        const __m128i line_feed_next = _mm_cmpeq_epi8(next[part], _mm_set1_epi8('\n'));
+        ruled = _mm_or_si128(ruled, _mm_andnot_si128(line_feed_next, cr));
+        for (char value : {'\x1a', '\0', '\x0e'})
+            ruled = _mm_or_si128(ruled, _mm_cmpeq_epi8(blocks[part], _mm_set1_epi8(value)));
+    }
+    return {_mm_movemask_epi8(any) != 0, _mm_movemask_epi8(ruled) != 0};
+#else
+    const ByteBits bits = byte_bits(bytes);
+    const std::uint64_t before_line_feed =
+        bits.line_feed >> 1 | std::uint64_t{bytes[kBlockBytes] == '\n'} << (kBlockBytes - 1);
+    const std::uint64_t lone_cr = bits.carriage_return & ~before_line_feed;
+    return {bits.high != 0, (lone_cr | bits.ctrl_z | bits.nul | bits.shift_out) != 0};
 #endif
 }

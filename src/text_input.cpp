@@ -48,8 +48,13 @@ void TextInput::load(const HandOn& hand_on, std::size_t read_ahead_from) {
     if (!whole_file_held) text_.bytes_.reserve(kFirstBlock);
     read_start();
     std::size_t handed_on = ruled_;
-    if (whole_file_held && expected >= read_ahead_from && !ended_ && !failed_) {
-        handed_on = load_on_two_threads(hand_on, handed_on);
+    if (whole_file_held && expected >= read_ahead_from) {
+        // Where a rule changes the bytes read, this thread applies it to all of them between
+        // two runs of the second thread.
+        while (!ended_ && !failed_ && raw_end_ < text_.bytes_.capacity() &&
+               load_on_two_threads(hand_on, handed_on)) {
+            apply_rules(false);
+        }
     }
     load_on_one_thread(hand_on, handed_on);
     text_.size_ = ruled_ - text_.start_;
@@ -81,35 +86,77 @@ std::size_t TextInput::read_some(std::size_t limit) {
     return got;
 }
 
-// Applies the rules to the bytes read, from ruled_ on, a block of kBlockBytes at a time,
-// and finds what the text holds: only blocks whose next byte is read too, which tells
-// whether a CR at their end is alone, or at the end of the data, all that is left.
-void TextInput::apply_rules(bool at_end) {
-    while (raw_end_ - ruled_ > kBlockBytes || (at_end && raw_end_ > ruled_)) {
-        const std::size_t size = std::min(kBlockBytes, raw_end_ - ruled_);
-        const char* block = text_.bytes_.data() + ruled_;
-        char last_block[kBlockBytes] = {};  // the end of the data, and zeros
-        if (size < kBlockBytes)
-            block = static_cast<const char*>(std::memcpy(last_block, block, size));
-        const ByteBits bits = byte_bits(block);
+namespace {
+
+// A block of the bytes read, from where the rules are applied up to, and what it holds
+// that the rules act on. Only a block whose next byte is read too is whole: that byte
+// tells whether a CR at its end is alone. At the end of the data, the last may be short.
+class RulesBlock {
+public:
+    RulesBlock(const char* data, std::size_t from, std::size_t end)
+        : size(std::min(kBlockBytes, end - from)), bytes(data + from) {
+        if (size < kBlockBytes) {
+            std::memset(padded_, 0, kBlockBytes);
+            bytes = static_cast<const char*>(std::memcpy(padded_, bytes, size));
+        }
+        bits = byte_bits(bytes);
         const std::uint64_t in_data =
             size == kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
-        if ((bits.ctrl_z & in_data) != 0) {  // the data ends at the first Ctrl-Z
-            raw_end_ = ruled_ + std::countr_zero(bits.ctrl_z);
-            ended_ = at_end = true;
-            continue;
-        }
-        const bool line_feed_next = raw_end_ > ruled_ + size && block[size] == '\n';
+        const bool line_feed_next = end > from + size && data[from + size] == '\n';
         const std::uint64_t before_line_feed = bits.line_feed >> 1 | std::uint64_t{line_feed_next}
                                                                          << (kBlockBytes - 1);
-        if ((bits.carriage_return & ~before_line_feed & in_data) != 0) {
-            drop_carriage_returns();
-            continue;
+        bits.ctrl_z &= in_data;
+        bits.carriage_return &= ~before_line_feed & in_data;  // those that stand alone
+        bits.nul &= in_data;
+        bits.shift_out &= in_data;
+        bits.high &= in_data;
+    }
+
+    std::size_t size;
+    const char* bytes;
+    ByteBits bits;
+
+private:
+    char padded_[kBlockBytes];  // the end of the data, and zeros
+};
+
+}  // namespace
+
+// Takes the blocks from ruled_ on up to end that the rules leave as they are, and finds
+// what they hold, up to one that holds a Ctrl-Z or a lone CR, or up to the last whole
+// block, or at the end of the data all that is left. Returns whether it stopped at such a
+// block: it changes the bytes read, and waits for apply_rules.
+bool TextInput::rule_plain_blocks(std::size_t end, bool at_end) {
+    while (end - ruled_ > kBlockBytes || (at_end && end > ruled_)) {
+        if (end - ruled_ > kBlockBytes) {
+            const char* const bytes = text_.bytes_.data() + ruled_;
+            const BlockGlance at_a_glance = glance(bytes);
+            if (!at_a_glance.ruled) {
+                utf8_.add(bytes, at_a_glance.beyond_ascii);
+                ruled_ += kBlockBytes;
+                continue;
+            }
         }
-        nul_ = nul_ || (bits.nul & in_data) != 0;
-        shift_out_ = shift_out_ || (bits.shift_out & in_data) != 0;
-        utf8_.add(block, bits.high & in_data);
-        ruled_ += size;
+        const RulesBlock block(text_.bytes_.data(), ruled_, end);
+        if ((block.bits.ctrl_z | block.bits.carriage_return) != 0) return true;
+        nul_ = nul_ || block.bits.nul != 0;
+        shift_out_ = shift_out_ || block.bits.shift_out != 0;
+        utf8_.add(block.bytes, block.bits.high != 0);
+        ruled_ += block.size;
+    }
+    return false;
+}
+
+// Applies the rules to the bytes read, from ruled_ on, and finds what the text holds.
+void TextInput::apply_rules(bool at_end) {
+    while (rule_plain_blocks(raw_end_, at_end)) {
+        const RulesBlock block(text_.bytes_.data(), ruled_, raw_end_);
+        if (block.bits.ctrl_z != 0) {  // the data ends at the first Ctrl-Z
+            raw_end_ = ruled_ + std::countr_zero(block.bits.ctrl_z);
+            ended_ = at_end = true;
+        } else {
+            drop_carriage_returns();
+        }
     }
 }
 
@@ -124,42 +171,44 @@ void TextInput::drop_carriage_returns() {
     raw_end_ = out - data;
 }
 
-// The file is read on a second thread, started and joined here, while this one hands on
-// what has arrived. The two share the block read into, which does not move, and a
-// ReadAhead, through which alone they tell each other how far they are: the second thread
-// reads into the block beyond what it has made ready, and applies the rules there, and
-// this one hands on only what is ready. The second thread keeps at most one read ahead
-// of what this one has handed on, so that a file found wrong early is not read much
-// further. (What it has read but not made ready, at most a block, it keeps reading past.)
-// It stops where the block is full, which only a file that grew while read fills; this
-// thread reads the rest. Returns how far the text was handed on.
-std::size_t TextInput::load_on_two_threads(const HandOn& hand_on, std::size_t handed_on) {
-    ReadAhead read_ahead(ruled_, 2 * read_size_);
+// The file is read on a second thread, started and joined here, while this one applies
+// the rules to what has arrived and hands it on. The two share the block read into, which
+// does not move, and a ReadAhead, through which alone they tell each other how far they
+// are: the second thread reads into the block beyond what it has made ready, and this one
+// looks only at what is ready. The second thread keeps at most one read ahead of what this
+// one has taken, so that a file found wrong early is not read much further. (What it is
+// reading, at most a block, it reads to the end.) It stops where the block is full, which
+// only a file that grew while read fills. Both stop at a block that a Ctrl-Z or a lone CR
+// changes, as the change reaches into what the second thread reads: returns whether they
+// did, and hands on what went before.
+bool TextInput::load_on_two_threads(const HandOn& hand_on, std::size_t& handed_on) {
+    std::size_t taken = raw_end_;  // by this thread, which reads raw_end_ only once done
+    ReadAhead read_ahead(taken, 2 * read_size_);
     const std::size_t capacity = text_.bytes_.capacity();
     SecondThread reader([&] {
         for (bool more = true; more && read_ahead.may_read();) {
             read_some(capacity);
-            apply_rules(ended_);
-            // After the rules: a Ctrl-Z among these bytes ends the data as the file's end does.
             more = !ended_ && !failed_ && raw_end_ < capacity;
-            read_ahead.make_ready(ruled_, nul_, more);
+            read_ahead.make_ready(raw_end_, more);
         }
     });
-    if (!reader.started()) return handed_on;  // this thread reads it all
+    if (!reader.started()) return false;  // this thread reads it all
+    bool stopped_at_rule = false;
     try {
         for (bool last = false; !last;) {
-            const ReadAhead::Ready ready = read_ahead.take(handed_on);
-            if (ready.upto > handed_on) {
-                hand_on(arrived(handed_on, ready.upto, false, ready.may_hold_nul));
-            }
-            handed_on = ready.upto;
-            last = ready.last;
+            const ReadAhead::Ready ready = read_ahead.take(taken);
+            taken = ready.upto;
+            stopped_at_rule = rule_plain_blocks(taken, false);
+            last = stopped_at_rule || ready.last;
+            if (ruled_ > handed_on) hand_on(arrived(handed_on, ruled_, false, nul_));
+            handed_on = ruled_;
         }
     } catch (...) {
         read_ahead.stop();
         throw;
     }
-    return handed_on;
+    read_ahead.stop();
+    return stopped_at_rule;
 }
 
 // Reads on this thread whatever is left, growing the block as it fills.

@@ -90,9 +90,10 @@ private:
     void read_start();
     std::size_t read_some(std::size_t limit);
     void grow();
+    bool rule_plain_blocks(std::size_t end, bool at_end);
     void apply_rules(bool at_end);
     void drop_carriage_returns();
-    std::size_t load_on_two_threads(const HandOn& hand_on, std::size_t handed_on);
+    bool load_on_two_threads(const HandOn& hand_on, std::size_t& handed_on);
     void load_on_one_thread(const HandOn& hand_on, std::size_t handed_on);
     TextArrived arrived(std::size_t from, std::size_t to, bool at_end, bool may_hold_nul) const;
     TextFacts find_facts();

@@ -23,10 +23,10 @@ class Utf8Validator {
 public:
     explicit Utf8Validator(Utf8Method method = best_utf8_method()) : method_(method) {}
 
-    // The next 64 bytes of the text; high has a bit set for each of them of 0x80 or above.
-    void add(const char* block, std::uint64_t high) {
+    // The next 64 bytes of the text, and whether any of them is 0x80 or above.
+    void add(const char* block, bool beyond_ascii) {
         if (method_ == Utf8Method::portable) return portable_.feed({block, 64});
-        if (high == 0 && !incomplete_) return;  // ASCII after whole characters is well-formed
+        if (!beyond_ascii && !incomplete_) return;  // ASCII after whole characters is well-formed
         method_ == Utf8Method::avx2 ? add_avx2(block) : add_ssse3(block);
     }
     // Ends the text; true when all of it was well-formed, the end included.

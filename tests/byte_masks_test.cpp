@@ -31,6 +31,17 @@ TEST(ByteBits, MarkExactlyTheBytesLookedFor) {
         }
         blocks.push_back(block);
     }
+    // Plain blocks, which a glance must tell from those with one byte that the rules act on,
+    // or one beyond ASCII, wherever it lies.
+    std::string crlf_lines;
+    while (crlf_lines.size() < kBlockBytes) crlf_lines += "ab\r\n";
+    blocks.push_back(crlf_lines);
+    for (std::size_t at = 0; at < kBlockBytes; ++at) {
+        for (char odd : {'\r', '\x1a', '\0', '\x0e', '\x80'}) {
+            blocks.push_back(std::string(kBlockBytes, 'a'));
+            blocks.back()[at] = odd;
+        }
+    }
     for (const std::string& block : blocks) {
         SCOPED_TRACE(testing::PrintToString(block));
         const char* bytes = block.data();
@@ -44,6 +55,15 @@ TEST(ByteBits, MarkExactlyTheBytesLookedFor) {
         std::uint64_t high = 0;
         for (std::size_t i = 0; i < kBlockBytes; ++i) high |= std::uint64_t{bytes[i] < 0} << i;
         EXPECT_EQ(bits.high, high);
+        for (char next : {'\n', 'J'}) {
+            const std::string followed = block + next;
+            const BlockGlance at_a_glance = glance(followed.data());
+            std::uint64_t lone_cr = 0;
+            for (std::size_t i = 0; i < kBlockBytes; ++i)
+                lone_cr |= std::uint64_t{followed[i] == '\r' && followed[i + 1] != '\n'} << i;
+            EXPECT_EQ(at_a_glance.beyond_ascii, high != 0);
+            EXPECT_EQ(at_a_glance.ruled, (lone_cr | bits.ctrl_z | bits.nul | bits.shift_out) != 0);
+        }
         EXPECT_EQ(bits_equal_portable(bytes, '\n'), bits_one_by_one(bytes, '\n'));
         EXPECT_EQ(bits_equal_portable(bytes, '\x1a'), bits_one_by_one(bytes, '\x1a'));
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -83,9 +84,7 @@ std::pair<bool, std::uint64_t> validated(const std::string& text, Utf8Method met
     for (std::size_t at = 0; at < text.size(); at += 64) {
         char block[64] = {};
         text.copy(block, 64, at);
-        std::uint64_t high = 0;
-        for (int i = 0; i < 64; ++i) high |= std::uint64_t{block[i] < 0} << i;
-        validator.add(block, high);
+        validator.add(block, std::any_of(block, block + 64, [](char c) { return c < 0; }));
     }
     const bool well_formed = validator.finish();
     return {well_formed, validator.characters()};
