@@ -110,6 +110,8 @@ TEST(TextInput, AppliesTheRulesOfTheWholeFile) {
 }
 
 TEST(TextInput, ReadsALargeFileWholeOnTwoThreads) {
+    // CR LF lines, with a CR alone now and then: the reader stops for each, while the
+    // bytes read are changed, and reads on after it.
     std::string bytes, text;
     for (int line = 0; bytes.size() < (std::size_t{9} << 20); ++line) {
         bytes += "line " + std::to_string(line) + (line % 100000 == 7 ? "\r\r\n" : "\r\n");
