@@ -103,7 +103,8 @@ private:
     std::size_t read_size_;
     Text text_;
     // Offsets in the block read: the bytes are read up to raw_end_, and the rules are
-    // applied up to ruled_, which ends the text so far.
+    // applied up to ruled_, which ends the text so far. While a second thread reads, it
+    // alone touches raw_end_, ended_ and failed_; this thread, the rest.
     std::size_t raw_end_ = 0, ruled_ = 0;
     bool ended_ = false;  // no more bytes are data: the file ended, or a Ctrl-Z came
     bool failed_ = false;
