@@ -89,6 +89,14 @@ inline ByteBits byte_bits(const char* bytes) {
 #endif
 }
 
+// The CRs of a block that no line feed follows, the byte after the block a line feed or
+// not as line_feed_next says.
+inline std::uint64_t lone_carriage_returns(const ByteBits& bits, bool line_feed_next) {
+    const std::uint64_t before_line_feed = bits.line_feed >> 1 | std::uint64_t{line_feed_next}
+                                                                     << (kBlockBytes - 1);
+    return bits.carriage_return & ~before_line_feed;
+}
+
 // A block at a glance: whether it holds a byte of 0x80 or above, and whether one that the
 // rules of the listing file act on: a CR that no line feed follows, a Ctrl-Z, a NUL or
 // 0x0E. Most blocks hold none of the latter, and need no more than this. The byte after
@@ -115,9 +123,7 @@ inline BlockGlance glance(const char* bytes) {
     return {_mm_movemask_epi8(any) != 0, _mm_movemask_epi8(ruled) != 0};
 #else
     const ByteBits bits = byte_bits(bytes);
-    const std::uint64_t before_line_feed =
-        bits.line_feed >> 1 | std::uint64_t{bytes[kBlockBytes] == '\n'} << (kBlockBytes - 1);
-    const std::uint64_t lone_cr = bits.carriage_return & ~before_line_feed;
+    const std::uint64_t lone_cr = lone_carriage_returns(bits, bytes[kBlockBytes] == '\n');
     return {bits.high != 0, (lone_cr | bits.ctrl_z | bits.nul | bits.shift_out) != 0};
 #endif
 }

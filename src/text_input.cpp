@@ -103,10 +103,8 @@ public:
         const std::uint64_t in_data =
             size == kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
         const bool line_feed_next = end > from + size && data[from + size] == '\n';
-        const std::uint64_t before_line_feed = bits.line_feed >> 1 | std::uint64_t{line_feed_next}
-                                                                         << (kBlockBytes - 1);
         bits.ctrl_z &= in_data;
-        bits.carriage_return &= ~before_line_feed & in_data;  // those that stand alone
+        bits.carriage_return = lone_carriage_returns(bits, line_feed_next) & in_data;
         bits.nul &= in_data;
         bits.shift_out &= in_data;
         bits.high &= in_data;
