@@ -25,8 +25,8 @@ struct TwoThreadSizes {
 // does the work itself; a run that is short of memory goes on so, on one thread.
 //
 // The work must not throw: it runs where nothing can catch, and an exception leaving it
-// ends the process. Each user keeps to that: the reader (text_input.cpp) reads and
-// applies the rules, which allocate nothing; each sorter (sort_listings.cpp) catches
+// ends the process. Each user keeps to that: the reader (text_input.cpp) only reads, into
+// a block it was given, and allocates nothing; each sorter (sort_listings.cpp) catches
 // std::bad_alloc, all it may throw, and says so to the thread that joins it; the writer
 // (page_entries.cpp) writes into memory it was given, and the page remembers a failed
 // write rather than throwing.
