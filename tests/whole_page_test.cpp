@@ -215,18 +215,28 @@ TEST(WholePage, PageWhoseCloseFailsIsTakenAway) {
     TempDir dir;
     dir.write("list.txt", "B\nb\n2\nA\na\n*\n");
     dir.write("old.html", "someone's page");
-    std::string trace;
-    RunResult traced = run_traced(dir, {"-e", "trace=close,linkat"}, "traced", trace);
-    ASSERT_EQ(traced.status, 0) << traced.error_output;
-    fs::remove(dir.path() / "traced.html");
-    const int page_close = page_close_number(trace);
-    ASSERT_GT(page_close, 0) << "no close after the page was linked:\n" << trace;
-    auto before = snapshot(dir.path());
+    const auto before = snapshot(dir.path());
 
-    // As a network file system may report there a write that failed.
-    const std::string inject = "inject=close:error=EIO:when=" + std::to_string(page_close);
-    RunResult result = run_traced(dir, {"-e", "trace=close", "-e", inject}, "sorted", trace);
-    EXPECT_EQ(result.status, 1);
+    // A run counts the closes up to the page's own; the next puts the error on that close,
+    // as a network file system may report there a write that failed. Where the count moved
+    // between the two, as it once did in the sanitizer build, the error fell on another
+    // close, and the two are run again.
+    std::string counted, injected;
+    RunResult result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RunResult traced = run_traced(dir, {"-e", "trace=close,linkat"}, "traced", counted);
+        ASSERT_EQ(traced.status, 0) << traced.error_output;
+        fs::remove(dir.path() / "traced.html");
+        const int page_close = page_close_number(counted);
+        ASSERT_GT(page_close, 0) << "no close after the page was linked:\n" << counted;
+        const std::string inject = "inject=close:error=EIO:when=" + std::to_string(page_close);
+        result = run_traced(dir, {"-e", "trace=close,linkat", "-e", inject}, "sorted", injected);
+        if (page_close_number(injected) == page_close) break;
+        fs::remove(dir.path() / "sorted.html");
+    }
+    EXPECT_EQ(result.status, 1) << "closes counted:\n"
+                                << counted << "with the error:\n"
+                                << injected;
     EXPECT_EQ(result.error_output,
               crlf(kBanner + kRunUntilPage + "Error writing output file sorted.html !\n"));
     EXPECT_EQ(snapshot(dir.path()), before);
