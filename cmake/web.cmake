@@ -9,15 +9,20 @@ set(WEB_PROGRAM -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
 # A program for Node on the real file system, which ends with its exit status. The tests
 # built for WebAssembly are such programs too.
 set(WEB_NODE_PROGRAM ${WEB_PROGRAM} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
-# Its first line lets the system run it as a program, with Node. -sIMPORTED_MEMORY=1 is
-# there for the tests alone: the memory is then made in JavaScript, where their wrapper
-# (tests/support/node_memory_limit.js) caps it at a row's limit, since Node itself cannot
-# run under one. It changes nothing else the program does.
-set(node_glue ${PROJECT_SOURCE_DIR}/web/node_command.js)
+# The command for Node is such a program, with what node_command.js adds (its own thread,
+# signals, pipes), up to 4 GiB of memory. Its first line lets the system run it as a
+# program, with Node. -sIMPORTED_MEMORY=1 is there for the tests alone: the memory is then
+# made in JavaScript, where their wrapper (tests/support/node_memory_limit.js) caps it at
+# a row's limit, since Node itself cannot run under one. It changes nothing else the
+# program does.
 file(WRITE ${CMAKE_BINARY_DIR}/shebang.js "#!/usr/bin/env node\n")
-target_link_options(brindle PRIVATE ${WEB_NODE_PROGRAM} -sMAXIMUM_MEMORY=4GB -sIMPORTED_MEMORY=1
-  --pre-js ${node_glue} --extern-pre-js ${CMAKE_BINARY_DIR}/shebang.js)
-set_target_properties(brindle PROPERTIES LINK_DEPENDS ${node_glue})
+function(make_node_command target)
+  set(glue ${PROJECT_SOURCE_DIR}/web/node_command.js)
+  target_link_options(${target} PRIVATE ${WEB_NODE_PROGRAM} -sMAXIMUM_MEMORY=4GB
+    -sIMPORTED_MEMORY=1 --pre-js ${glue} --extern-pre-js ${CMAKE_BINARY_DIR}/shebang.js)
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${glue})
+endfunction()
+make_node_command(brindle)
 
 # The npm package's folder, npm/, which `npm pack` makes the package of (scripts/release):
 # the command, its package.json, the guide, the licence and a short README. npm's versions

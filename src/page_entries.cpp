@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <span>
@@ -56,8 +57,11 @@ constexpr std::size_t kLargestEntry = 3 * kMaxLineLength + kMarkup;
 // whole page's entries can take, as each field is text of its own listing's lines. Fresh
 // memory is dear, and a small page needs little.
 std::size_t buffer_size(const Listings& listings) {
-    const std::size_t whole_page = listings.text.size() + listings.items.size() * kMarkup;
-    return std::min(kBufferSize, std::max(kLargestEntry, whole_page));
+    // Counted in 64 bits, as the text and its markup may pass 4 GiB where a size cannot.
+    const std::uint64_t whole_page =
+        listings.text.size() + std::uint64_t{listings.items.size()} * kMarkup;
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(kBufferSize, std::max<std::uint64_t>(kLargestEntry, whole_page)));
 }
 
 std::size_t size_of(const Entry& entry) {

@@ -44,7 +44,8 @@ TextInput::~TextInput() { std::fclose(file_); }
 void TextInput::load(const HandOn& hand_on, std::size_t read_ahead_from) {
     const std::size_t expected = input_size_hint(file_);
     // One byte to spare, so that the read that finds the end finds it without a new block.
-    const bool whole_file_held = text_.bytes_.try_reserve(std::max(expected + 1, kFirstBlock));
+    const std::size_t whole_file = expected < SIZE_MAX ? expected + 1 : expected;
+    const bool whole_file_held = text_.bytes_.try_reserve(std::max(whole_file, kFirstBlock));
     if (!whole_file_held) text_.bytes_.reserve(kFirstBlock);
     read_start();
     std::size_t handed_on = ruled_;
@@ -213,7 +214,7 @@ bool TextInput::load_on_two_threads(const HandOn& hand_on, std::size_t& handed_o
 void TextInput::load_on_one_thread(const HandOn& hand_on, std::size_t handed_on) {
     for (;;) {
         if (!ended_ && !failed_) {
-            if (raw_end_ == text_.bytes_.capacity()) grow();
+            if (raw_end_ == text_.bytes_.capacity()) text_.bytes_.grow(read_size_);
             read_some(text_.bytes_.capacity());
         }
         // Data that a Ctrl-Z has ended does not need what a failed read did not bring.
@@ -226,12 +227,6 @@ void TextInput::load_on_one_thread(const HandOn& hand_on, std::size_t handed_on)
         if (ended_) return;
         if (failed_) throw InputError{InputError::unreadable};
     }
-}
-
-// Doubles the block, or where that cannot be had, makes room for one more read.
-void TextInput::grow() {
-    LargeVector<char>& bytes = text_.bytes_;
-    if (!bytes.try_reserve(2 * bytes.capacity())) bytes.reserve(bytes.capacity() + read_size_);
 }
 
 TextArrived TextInput::arrived(std::size_t from, std::size_t to, bool at_end,

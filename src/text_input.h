@@ -89,7 +89,6 @@ private:
 
     void read_start();
     std::size_t read_some(std::size_t limit);
-    void grow();
     bool rule_plain_blocks(std::size_t end, bool at_end);
     void apply_rules(bool at_end);
     void drop_carriage_returns();

@@ -640,6 +640,64 @@ TEST(MemoryLimit, SuccessNeverComesAndGoes) {
     EXPECT_NE(first_success, 0u) << "no limit let the run succeed";
 }
 
+// The web build at the end of its memory, capped at 32 MiB: a listing file of each size
+// around the edge makes the native program's page, or runs out of memory in some step
+// and leaves nothing behind; read from a file, whose whole size is known before it is
+// read, and from a FIFO, whose block grows as it comes.
+TEST(MemoryLimit, WebBuildConvertsOrRunsOutAtEverySize) {
+#ifdef BRINDLE_NATIVE_PATH
+    if (kHeapAbove2GiB) GTEST_SKIP() << "under a limit, the heap starts where it always does";
+    constexpr std::uint64_t kCap = 32 << 20;
+    const std::string success = crlf(kBanner + kSuccess);
+    const std::string reading = crlf(kBanner + "Reading in list.txt.\n");
+    // A run that ends before it has read the whole FIFO leaves its feeder a failed write.
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const bool through_fifo : {false, true}) {
+        int successes = 0, failures = 0;
+        for (int count = 170000; count <= 350000; count += 10000) {  // about 10 to 21 MB
+            SCOPED_TRACE(std::to_string(count) + " listings" +
+                         (through_fifo ? " from a FIFO" : ""));
+            const std::string listings = many_listings(count);
+            TempDir native;
+            native.write("list.txt", listings);
+            ASSERT_EQ(
+                run_program(BRINDLE_NATIVE_PATH, native.path(), {"list.txt", "sorted"}).status, 0);
+            TempDir dir;
+            make_entry(dir,
+                       through_fifo ? Entry{Entry::fifo, "list.txt", listings} : list(listings));
+            const auto before = snapshot(dir.path());
+            RunResult result;
+            {
+                std::optional<FifoFeeder> feeder;
+                if (through_fifo) feeder.emplace(dir.path() / "list.txt", listings);
+                result = run_program(BRINDLE_PATH, dir.path(), {"list.txt", "sorted"},
+                                     {.address_space = kCap});
+            }
+            if (result.status == 0) {
+                ++successes;
+                EXPECT_EQ(result.error_output, success);
+                EXPECT_SAME_BYTES(dir.read("sorted.html"), native.read("sorted.html"));
+                continue;
+            }
+            ++failures;
+            EXPECT_EQ(result.status, 1);
+            // The steps' messages up to the one in which memory ran out, then that.
+            const std::string& said = result.error_output;
+            const std::string_view ran_out = "Ran out of memory.";
+            const std::string before_end = said.substr(0, said.size() - ran_out.size());
+            EXPECT_TRUE(said.ends_with(ran_out) && before_end.starts_with(reading) &&
+                        success.starts_with(before_end))
+                << said;
+            EXPECT_EQ(folder_difference(snapshot(dir.path()), before), "");
+        }
+        EXPECT_GT(successes, 0) << "no size fitted in the memory";
+        EXPECT_GT(failures, 0) << "every size fitted in the memory";
+    }
+#else
+    GTEST_SKIP() << "the web build's command alone can be capped so";
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) {
                              std::string name;

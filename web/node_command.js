@@ -21,7 +21,7 @@ if (threads.isMainThread) {
   Module.instantiateWasm = () => ({});
   runProgramOnItsOwnThread();
 } else {
-  Module.preRun = [noteMadeFiles];
+  Module.preRun = [noteMadeFiles, readAndWriteAbove2GiB];
 }
 
 function runProgramOnItsOwnThread() {
@@ -89,4 +89,15 @@ function noteMadeFiles() {
     unlink.call(this, path, ...rest);
     if (resolve(path) === noted) note(null, kNone);
   };
+}
+
+// On the program's thread: its reads and writes reach the whole of its memory. The
+// program's addresses come to the file system as signed numbers, which Emscripten's own
+// file systems take as unsigned, but its way to the real one does not: there, a read or a
+// write at 2 GiB or above would fail.
+function readAndWriteAbove2GiB() {
+  for (const name of ['read', 'write']) {
+    const call = FS[name];
+    FS[name] = (stream, buffer, offset, ...rest) => call(stream, buffer, offset >>> 0, ...rest);
+  }
 }

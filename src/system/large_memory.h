@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -65,6 +66,7 @@ public:
     // and the room as it was, when memory runs out.
     bool try_reserve(std::size_t capacity) {
         if (capacity <= capacity_) return true;
+        if (capacity > kMostItems) return false;
         void* grown = items_ == nullptr
                           ? allocate_large(capacity * sizeof(Item))
                           : resize_large(items_, capacity_ * sizeof(Item), capacity * sizeof(Item));
@@ -77,8 +79,19 @@ public:
     void reserve(std::size_t capacity) {
         if (!try_reserve(capacity)) throw std::bad_alloc();
     }
+    // Room for at least `least` more Items: twice the room where it can be had; else, near
+    // the end of memory, the most of a half, a quarter, ... more that can be, so that the
+    // Items fill what memory is left rather than stop short of it. Throws std::bad_alloc
+    // where not even `least` more can be had.
+    void grow(std::size_t least) {
+        for (std::size_t more = capacity_; more > least; more /= 2) {
+            if (more <= kMostItems - capacity_ && try_reserve(capacity_ + more)) return;
+        }
+        if (least > kMostItems - capacity_) throw std::bad_alloc();
+        reserve(capacity_ + least);
+    }
     void push_back(const Item& item) {
-        if (size_ == capacity_) reserve(capacity_ < 1024 ? 1024 : 2 * capacity_);
+        if (size_ == capacity_) grow(capacity_ < 1024 ? 1024 : 1);
         items_[size_++] = item;
     }
 
@@ -94,6 +107,9 @@ public:
     const Item* end() const { return items_ + size_; }
 
 private:
+    // The most Items whose bytes a size can count, as on a 32-bit system.
+    static constexpr std::size_t kMostItems = SIZE_MAX / sizeof(Item);
+
     Item* items_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

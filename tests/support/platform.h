@@ -14,6 +14,14 @@ inline constexpr bool kUnderNode = true;
 inline constexpr bool kUnderNode = false;
 #endif
 
+// The web build's command with its heap past 2 GiB, where every address is one that a
+// signed reader takes for negative.
+#ifdef BRINDLE_HEAP_ABOVE_2GIB
+inline constexpr bool kHeapAbove2GiB = true;
+#else
+inline constexpr bool kHeapAbove2GiB = false;
+#endif
+
 // Tests built for WebAssembly, run under Node.
 #ifdef __EMSCRIPTEN__
 inline constexpr bool kInWebAssembly = true;
