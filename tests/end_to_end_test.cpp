@@ -3,6 +3,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,7 +54,9 @@ struct Entry {
         large_listing_file,
         made_file,
         sparse_file,
-        fifo  // its content written into it once the program opens it
+        fifo,         // its content written into it once the program opens it
+        held_fifo,    // the same, then held open, with nothing more, until the run ends
+        silent_fifo,  // one that nothing ever opens to write into
     } kind;
     std::string name;
     std::string content;              // a file's bytes (a sparse file's first), or a link's target
@@ -69,6 +73,14 @@ Entry sparse_list(std::string first_bytes, std::uint64_t size) {
 
 enum class Platforms { both, posix_only, windows_only };
 
+// A run stopped by a signal that ends it (POSIX), and the moment it is sent: as the run
+// starts, once the run has said its row's messages, or while it writes its page.
+struct Stop {
+    int signal = 0;  // none, where 0
+    enum Moment { at_start, once_said, while_writing } moment = while_writing;
+    bool goes_on = false;  // the run may say more of a whole run's messages before it ends
+};
+
 struct Case {
     std::string name;
     std::vector<Entry> before;
@@ -80,7 +92,7 @@ struct Case {
     RunLimits limits = {};
     Platforms platforms = Platforms::both;
     std::string (*make_page)() = nullptr;  // the page's bytes, made only when the row runs
-    int stop_signal = 0;  // sent while the page is being written, where it is not 0 (POSIX)
+    Stop stop = {};
 };
 
 void PrintTo(const Case& run, std::ostream* out) { *out << run.name; }
@@ -113,6 +125,8 @@ void make_entry(const TempDir& dir, const Entry& entry) {
             fs::create_symlink(entry.content, path);
             break;
         case Entry::fifo:
+        case Entry::held_fifo:
+        case Entry::silent_fifo:
 #ifndef _WIN32
             mkfifo(path.c_str(), 0644);
 #endif
@@ -123,11 +137,22 @@ void make_entry(const TempDir& dir, const Entry& entry) {
 #ifndef _WIN32
 // Writes bytes, a few, into the FIFO at path once it is opened for reading: by the program,
 // or, where it did not open it, at the feeder's end, so that the writer never waits for ever.
+// Held open, the FIFO is then kept open, with nothing more written, until the feeder's end.
+// A program that ends before it has read them all leaves the writer a failed write.
 class FifoFeeder {
 public:
-    FifoFeeder(const fs::path& path, const std::string& bytes)
-        : path_(path), writer_([path, bytes] { std::ofstream(path, std::ios::binary) << bytes; }) {}
+    FifoFeeder(const fs::path& path, const std::string& bytes, bool held_open = false)
+        : path_(path), writer_([this, path, bytes, held_open] {
+              sigset_t broken_pipe;
+              sigemptyset(&broken_pipe);
+              sigaddset(&broken_pipe, SIGPIPE);
+              pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
+              std::ofstream fifo(path, std::ios::binary);
+              fifo << bytes << std::flush;
+              if (held_open) released_.wait();
+          }) {}
     ~FifoFeeder() {
+        release_.set_value();
         int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
         writer_.join();
         if (reader >= 0) close(reader);
@@ -135,13 +160,36 @@ public:
 
 private:
     fs::path path_;
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
     std::thread writer_;
 };
 
-// Runs the row's program and stops it by its signal while it writes its page.
-RunResult run_stopped(const fs::path& folder, const std::vector<std::string>& args, int signal) {
-    StoppedRun stopped = stop_while_writing(BRINDLE_PATH, folder, args, signal, folder);
+// The output of a stopped run: the row's messages; or, where the run goes on, a start of a
+// whole run's that holds them (as it starts, perhaps not even the banner).
+void expect_stopped_output(const std::string& said, const Case& run) {
+    const std::string expected = crlf(kBanner + run.messages);
+    if (!run.stop.goes_on) {
+        EXPECT_EQ(said, expected);
+    } else {
+        EXPECT_TRUE(crlf(kBanner + kSuccess).starts_with(said) &&
+                    (run.stop.moment == Stop::at_start || said.starts_with(expected)))
+            << said;
+    }
+}
+
+// Runs the row's program and stops it by its signal at its moment.
+RunResult run_stopped(const fs::path& folder, const Case& run) {
+    const Stop& stop = run.stop;
+    StoppedRun stopped =
+        stop.moment == Stop::while_writing
+            ? stop_while_writing(BRINDLE_PATH, folder, run.args, stop.signal, folder)
+            : stop_once_said(BRINDLE_PATH, folder, run.args, stop.signal,
+                             stop.moment == Stop::at_start ? "" : crlf(kBanner + run.messages),
+                             run.limits);
     EXPECT_TRUE(stopped.caught) << "the run ended before it could be stopped";
+    EXPECT_TRUE(stopped.ended_in_time)
+        << "the run went on for " << kEndAfterSignal.count() << " s after the signal";
     return stopped.result;
 }
 #endif
@@ -537,21 +585,66 @@ std::vector<Case> cases() {
          .messages = kSuccess,
          .page = page("<A HREF=\"a\">A</A><DT>\n<A HREF=\"b\">B</A><DT>\n"),
          .platforms = Platforms::posix_only},
-        // A signal that ends the run takes the page's file away with it.
+        // A signal that ends the run ends it at once, wherever it is, even where it waits
+        // for its input, and takes the page's file away with it.
+        {.name = "a run stopped by SIGHUP as it starts leaves nothing",
+         .before = {{Entry::silent_fifo, "list.txt", ""}},
+         .args = {"list.txt", "sorted"},
+         .status = 128 + SIGHUP,
+         .messages = "",
+         .platforms = Platforms::posix_only,
+         .stop = {SIGHUP, Stop::at_start, true}},
+        {.name = "a run stopped by SIGINT while it waits for a FIFO to open leaves nothing",
+         .before = {{Entry::silent_fifo, "list.txt", ""}},
+         .args = {"list.txt", "sorted"},
+         .status = 128 + SIGINT,
+         .messages = "",
+         .platforms = Platforms::posix_only,
+         .stop = {SIGINT, Stop::once_said}},
+        {.name = "a run stopped by SIGTERM while it waits on an empty pipe leaves nothing",
+         .before = {},
+         .args = {"/dev/stdin", "sorted"},
+         .status = 128 + SIGTERM,
+         .messages = "Reading in /dev/stdin.\n",
+         .limits = {.input = StandardInput::silent_pipe},
+         .platforms = Platforms::posix_only,
+         .stop = {SIGTERM, Stop::once_said}},
+        {.name = "a run stopped by SIGHUP while it waits on a terminal leaves nothing",
+         .before = {},
+         .args = {"/dev/stdin", "sorted"},
+         .status = 128 + SIGHUP,
+         .messages = "Reading in /dev/stdin.\n",
+         .limits = {.input = StandardInput::silent_terminal},
+         .platforms = Platforms::posix_only,
+         .stop = {SIGHUP, Stop::once_said}},
+        {.name = "a run stopped by SIGINT while it reads a FIFO leaves nothing",
+         .before = {{Entry::held_fifo, "list.txt", "B\nb\n*\nA\n"}},
+         .args = {"list.txt", "sorted"},
+         .status = 128 + SIGINT,
+         .messages = "Reading in list.txt.\n",
+         .platforms = Platforms::posix_only,
+         .stop = {SIGINT, Stop::once_said}},
+        {.name = "a run stopped by SIGTERM while it sorts leaves nothing",
+         .before = {{Entry::large_listing_file, "list.txt", ""}},
+         .args = {"list.txt", "sorted"},
+         .status = 128 + SIGTERM,
+         .messages = "Reading in list.txt.\nRead in file.\nSorting links.\n",
+         .platforms = Platforms::posix_only,
+         .stop = {SIGTERM, Stop::once_said, true}},
         {.name = "a run stopped by SIGINT while it writes the page leaves nothing",
          .before = {{Entry::large_listing_file, "list.txt", ""}},
          .args = {"list.txt", "sorted"},
          .status = 128 + SIGINT,
          .messages = kRunUntilPage,
          .platforms = Platforms::posix_only,
-         .stop_signal = SIGINT},
+         .stop = {SIGINT}},
         {.name = "a run stopped by SIGTERM while it writes the page leaves nothing",
          .before = {{Entry::large_listing_file, "list.txt", ""}},
          .args = {"list.txt", "sorted"},
          .status = 128 + SIGTERM,
          .messages = kRunUntilPage,
          .platforms = Platforms::posix_only,
-         .stop_signal = SIGTERM},
+         .stop = {SIGTERM}},
     };
 }
 
@@ -584,16 +677,21 @@ TEST_P(EndToEnd, Run) {
 #ifndef _WIN32
     std::vector<std::unique_ptr<FifoFeeder>> feeders;
     for (const Entry& entry : run.before) {
-        if (entry.kind == Entry::fifo) {
-            feeders.push_back(std::make_unique<FifoFeeder>(dir.path() / entry.name, entry.content));
+        if (entry.kind == Entry::fifo || entry.kind == Entry::held_fifo) {
+            feeders.push_back(std::make_unique<FifoFeeder>(dir.path() / entry.name, entry.content,
+                                                           entry.kind == Entry::held_fifo));
         }
     }
-    if (run.stop_signal != 0) result = run_stopped(dir.path(), run.args, run.stop_signal);
+    if (run.stop.signal != 0) result = run_stopped(dir.path(), run);
 #endif
-    if (run.stop_signal == 0) result = run_program(BRINDLE_PATH, dir.path(), run.args, run.limits);
+    if (run.stop.signal == 0) result = run_program(BRINDLE_PATH, dir.path(), run.args, run.limits);
 
     EXPECT_EQ(result.status, run.status);
-    EXPECT_EQ(result.error_output, crlf(kBanner + run.messages));
+    if (run.stop.signal != 0) {
+        expect_stopped_output(result.error_output, run);
+    } else {
+        EXPECT_EQ(result.error_output, crlf(kBanner + run.messages));
+    }
     EXPECT_EQ(result.standard_output, "");
     EXPECT_EQ(folder_difference(snapshot(dir.path()), expected_files), "");
 }
@@ -650,8 +748,6 @@ TEST(MemoryLimit, WebBuildConvertsOrRunsOutAtEverySize) {
     constexpr std::uint64_t kCap = 32 << 20;
     const std::string success = crlf(kBanner + kSuccess);
     const std::string reading = crlf(kBanner + "Reading in list.txt.\n");
-    // A run that ends before it has read the whole FIFO leaves its feeder a failed write.
-    std::signal(SIGPIPE, SIG_IGN);
     for (const bool through_fifo : {false, true}) {
         int successes = 0, failures = 0;
         for (int count = 170000; count <= 350000; count += 10000) {  // about 10 to 21 MB

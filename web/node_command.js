@@ -1,9 +1,10 @@
 // The command for Node, `node brindle.js INPUT OUTPUT`, keeps the native command's promises:
 //
 // - The program runs on a thread of its own, so that this one stays free to answer a signal
-//   that ends the run (Ctrl-C, kill, a closed terminal). It stops the program, takes away
-//   the file the program was making (the page's temporary file), which the program's own
-//   signal handler does in the native command, and ends as the signal would have ended it.
+//   that ends the run (Ctrl-C, kill, a closed terminal), wherever the program is, even
+//   waiting on its input, where nothing can stop its thread. This one takes away the file
+//   the program was making (the page's temporary file), which the program's own signal
+//   handler does in the native command, and ends the process as the signal would have.
 // - A pipe or a FIFO is read from where it stands: Node would read every file at a position,
 //   which they have not.
 
@@ -11,9 +12,11 @@ const threads = require('worker_threads');
 
 const kEndingSignals = ['SIGINT', 'SIGTERM', 'SIGHUP'];
 const kCreateNew = 0o300;  // O_CREAT | O_EXCL, as the program makes a file of its own
-// What the program thread notes of the file it makes, for this one to read when it has
-// stopped it: its state, then the length and the bytes of its absolute path.
-const kNone = 0, kMaking = 1, kMade = 2;
+// What the program thread notes of the file it makes, for this one to take away: its state,
+// then the length and the bytes of its absolute path. Once this thread ends the run
+// (kEnding), the program thread makes no more files, takes away one it was making as soon
+// as it is made, and says so (kStopped).
+const kNone = 0, kMaking = 1, kMade = 2, kEnding = 3, kStopped = 4;
 const kPathBytes = 1 << 16;
 
 if (threads.isMainThread) {
@@ -38,56 +41,70 @@ function runProgramOnItsOwnThread() {
   }
 }
 
-async function endBySignal(program, made, signal) {
+function endBySignal(program, made, signal) {
   program.removeAllListeners('exit');
-  await program.terminate();
-  const noted = new Int32Array(made, 0, 2);
-  if (noted[0] !== kNone) {
-    // A file noted while it was being made is ours too: its name is one the program chose
-    // at random, and nothing else made it in that moment.
-    const path = new TextDecoder().decode(new Uint8Array(made, 8, noted[1]));
+  program.removeAllListeners('error');
+  const state = new Int32Array(made, 0, 2);
+  const was = Atomics.exchange(state, 0, kEnding);
+  if (was === kMade) {
+    // Its name is one the program chose at random, and nothing else made it.
+    const path = new TextDecoder().decode(new Uint8Array(made, 8, state[1]));
     try {
       require('fs').unlinkSync(path);
     } catch (error) {
-      // gone already, or never made
+      // gone already
     }
   }
+  if (was === kMaking) Atomics.wait(state, 0, kEnding, 1000);
   for (const each of kEndingSignals) process.removeAllListeners(each);
   process.kill(process.pid, signal);
 }
 
 // On the program's thread: notes the file the program makes, from before it is made until
-// it is taken away; and opens whatever is no regular file to be read where it stands.
+// it is taken away, and stops where the run is ending; and opens whatever is no regular file
+// to be read where it stands.
 function noteMadeFiles() {
   const made = threads.workerData.made;
   const state = new Int32Array(made, 0, 2), pathBytes = new Uint8Array(made, 8);
   const fs = require('fs'), resolve = require('path').resolve;
   let noted = null;
-  const note = (path, newState) => {
-    if (newState === kMaking) {
-      noted = resolve(path);
-      Atomics.store(state, 1, new TextEncoder().encodeInto(noted, pathBytes).written);
+  // Moves the state from one to another; where the run is ending instead, takes away the
+  // file noted, where it has been made, and waits for the process to end.
+  const note = (from, to) => {
+    if (Atomics.compareExchange(state, 0, from, to) === from) return;
+    if (from === kMaking && to === kMade) {
+      try {
+        fs.unlinkSync(noted);
+      } catch (error) {
+        // gone already
+      }
     }
-    Atomics.store(state, 0, newState);
+    Atomics.store(state, 0, kStopped);
+    Atomics.notify(state, 0);
+    for (;;) Atomics.wait(state, 0, kStopped);
   };
   const open = FS.open, unlink = FS.unlink;
   FS.open = function (path, flags, ...rest) {
     const making = (flags & kCreateNew) === kCreateNew;
-    if (making) note(path, kMaking);
+    if (making) {
+      noted = resolve(path);
+      Atomics.store(state, 1, new TextEncoder().encodeInto(noted, pathBytes).written);
+      note(kNone, kMaking);
+    }
     let stream;
     try {
       stream = open.call(this, path, flags, ...rest);
     } catch (error) {
-      if (making) note(null, kNone);
+      if (making) note(kMaking, kNone);
       throw error;
     }
-    if (making) note(path, kMade);
+    if (making) note(kMaking, kMade);
     if (!fs.fstatSync(stream.nfd).isFile()) stream.seekable = false;
     return stream;
   };
   FS.unlink = function (path, ...rest) {
     unlink.call(this, path, ...rest);
-    if (resolve(path) === noted) note(null, kNone);
+    if (resolve(path) === noted) note(kMade, kNone);
   };
 }
 

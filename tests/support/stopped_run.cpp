@@ -1,4 +1,5 @@
-// Stopping a built program by a signal while it writes its page.
+// Stopping a built program by a signal, while it writes its page or once it has said
+// something.
 #include "stopped_run.h"
 
 #include <signal.h>
@@ -19,6 +20,24 @@ namespace {
 bool has_ended(pid_t pid) {
     siginfo_t info{};
     return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Sends signal to the started program, and waits for its end, killing it where it goes on
+// for longer than kEndAfterSignal.
+StoppedRun signal_and_finish(RunningProgram& run, int signal, bool caught) {
+    const auto pid = static_cast<pid_t>(run.id);
+    kill(pid, signal);
+    const auto sent = std::chrono::steady_clock::now();
+    bool in_time = true;
+    while (!has_ended(pid)) {
+        if (std::chrono::steady_clock::now() - sent > kEndAfterSignal) {
+            kill(pid, SIGKILL);
+            in_time = false;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {finish_program(run), caught, in_time};
 }
 
 }  // namespace
@@ -55,12 +74,26 @@ StoppedRun stop_while_writing(const std::string& program, const fs::path& folder
     for (int attempt = 1;; ++attempt) {
         RunningProgram run = start_program(program, folder, args);
         bool caught = wait_for_page_file(run, page_folder, holding_bytes);
-        kill(static_cast<pid_t>(run.id), signal);
-        RunResult result = finish_program(run);
-        if (caught || attempt == 3) return {result, caught};
+        StoppedRun stopped = signal_and_finish(run, signal, caught);
+        if (caught || attempt == 3) return stopped;
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(page_folder)) {
             if (!before.contains(entry.path().filename().string())) fs::remove(entry, ignored);
         }
     }
+}
+
+StoppedRun stop_once_said(const std::string& program, const fs::path& folder,
+                          const std::vector<std::string>& args, int signal, const std::string& said,
+                          const RunLimits& limits) {
+    RunningProgram run = start_program(program, folder, args, limits);
+    const auto pid = static_cast<pid_t>(run.id);
+    bool caught = said.empty();
+    for (auto start = std::chrono::steady_clock::now();
+         !caught && std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
+        if (has_ended(pid)) break;
+        caught = run.captures->read("stderr").value_or("").starts_with(said);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return signal_and_finish(run, signal, caught);
 }

@@ -1,7 +1,8 @@
-// Stopping a built program by a signal while it writes its page. POSIX only: the program's
-// open files are found in /proc.
+// Stopping a built program by a signal, while it writes its page or once it has said
+// something. POSIX only: the program's open files are found in /proc.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,9 +16,13 @@
 bool wait_for_page_file(const RunningProgram& running, const std::filesystem::path& folder,
                         bool holding_bytes = true);
 
+// How long a run may go on once a signal that ends it is sent.
+inline constexpr std::chrono::seconds kEndAfterSignal{2};
+
 struct StoppedRun {
     RunResult result;
-    bool caught;  // the signal came while the page was being written
+    bool caught;         // the signal came at the moment asked for
+    bool ended_in_time;  // the run ended within kEndAfterSignal of it; else it was killed
 };
 
 // Runs program with args in folder, and sends it signal once it writes its page into
@@ -26,3 +31,9 @@ struct StoppedRun {
 StoppedRun stop_while_writing(const std::string& program, const std::filesystem::path& folder,
                               const std::vector<std::string>& args, int signal,
                               const std::filesystem::path& page_folder, bool holding_bytes = true);
+
+// Runs program with args in folder, under limits and with their standard input, and sends
+// it signal once its standard error begins with said; where said is empty, at once.
+StoppedRun stop_once_said(const std::string& program, const std::filesystem::path& folder,
+                          const std::vector<std::string>& args, int signal, const std::string& said,
+                          const RunLimits& limits = {});
