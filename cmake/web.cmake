@@ -48,8 +48,11 @@ function(add_web_page target folder maximum_memory)
   add_executable(${worker} ${PROJECT_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(${worker} PRIVATE brindle_core brindle_process)
   set(glue ${PROJECT_SOURCE_DIR}/web/worker.js)
+  # Its WebAssembly, held within, is compiled as the worker starts, not fetched from the
+  # data: address that holds it, which the page's policy refuses (connect-src) and some
+  # browsers say so.
   target_link_options(${worker} PRIVATE ${WEB_PROGRAM} -sMAXIMUM_MEMORY=${maximum_memory}
-    -sENVIRONMENT=worker -sINVOKE_RUN=0 -sDYNAMIC_EXECUTION=0
+    -sENVIRONMENT=worker -sINVOKE_RUN=0 -sDYNAMIC_EXECUTION=0 -sWASM_ASYNC_COMPILATION=0
     -sEXPORTED_RUNTIME_METHODS=callMain,FS -lworkerfs.js --pre-js ${glue})
   set_target_properties(${worker} PROPERTIES LINK_DEPENDS ${glue})
   set(page ${CMAKE_BINARY_DIR}/${folder}/index.html)

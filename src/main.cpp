@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "page.h"
 #include "system/process.h"
+#include "system/progress.h"
 #include "text_input.h"
 
 namespace {
@@ -44,6 +45,7 @@ void run(int argc, char** argv) {
     if (input == nullptr) fail({"Cannot find input file ", input_path, " !\n"});
     say({"Reading in ", input_path, ".\n"});
     Listings listings = read_listings(std::move(input));
+    announce_listings(listings.items.size());
 
     say({"Sorting links.\n"});
     sort_listings(listings);

@@ -37,10 +37,33 @@ let made = null;         // the object URLs of the last page made and its previe
 let savedName = '';
 let startedName = null;  // the page name of the last run started
 
-// links.txt gives links; a name with no extension is kept whole.
+// A page's name is a file name on the user's system, which the browser saves the page
+// under: one that holds a character no system's file names may hold, or begins with one
+// that hides a file or means the home folder, or names a device on Windows, the browser
+// changes or refuses, each browser in its own way (Chromium saves a:b.html as a_b.html, and
+// .x.html as x.html). The page refuses such a name rather than save under another. The
+// empty name, . and .. are the program's to refuse. The devices are the Windows program's,
+// which refuses them too (names_a_device in src/system/page_file_windows.cpp).
+const kNotInFileNames = /[\\/:*?"<>|\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/u;
+const kNotFirst = /^[.~\s]/u;
+const kDevice = /^(con|prn|aux|nul|conin\$|conout\$|com[1-9]|lpt[1-9]) *(\.|$)/i;
+const kUnsavable = 'The browser cannot save a page named NAME: a page name may not hold ' +
+  '\\ / : * ? " < > | or a control character, begin with a dot, a ~ or a space, or name a ' +
+  'device, as CON does; choose another.';
+
+function savable(name) {
+  if (['', '.', '..'].includes(name)) return true;
+  return !kNotInFileNames.test(name) && !kNotFirst.test(name) && !kDevice.test(name);
+}
+
+// links.txt gives links; a name with no extension is kept whole. What the browser would
+// not save as it stands is put as it would be.
 function pageNameFor(fileName) {
   const dot = fileName.lastIndexOf('.');
-  return dot > 0 ? fileName.slice(0, dot) : fileName;
+  let name = (dot > 0 ? fileName.slice(0, dot) : fileName)
+    .replace(new RegExp(kNotInFileNames, 'gu'), '_');
+  if (kNotFirst.test(name) || kDevice.test(name)) name = '_' + name;
+  return name;
 }
 
 function choose(listing) {
@@ -88,19 +111,26 @@ function markError() {
   rows.at(-1)?.classList.add('error');
 }
 
-function showReading(done, size) {
-  readingLabel.textContent = 'Reading ' + run.name;
-  progress.max = Math.max(size, 1);
-  progress.value = Math.min(done, size);
+// The step the run is in, and how far it has come where that can be known: how much of the
+// file is read, and how many of the page's links are written. A bar without a value shows
+// only that the step goes on, as the sorting does.
+function showProgress(label, done = null, size = 0) {
+  readingLabel.textContent = label;
+  if (done === null) {
+    progress.removeAttribute('value');
+  } else {
+    progress.max = Math.max(size, 1);
+    progress.value = Math.min(done, size);
+  }
   reading.hidden = false;
 }
 
 // ---- The run.
 
-function startRun(name) {
-  run = { name, worker: null, inBanner: true };
+function startRun(name, output) {
+  run = { name, page: output + '.html', worker: null, inBanner: true };
   showStatus('Converting ' + name + '…', { working: true });
-  showReading(0, 1);
+  showProgress('Reading ' + name, 0, 1);
   return run;
 }
 
@@ -150,6 +180,12 @@ function linkCount(links) {
 function finishRun(result) {
   const failed = result.status !== 0;
   if (failed) markError();
+  // A file the browser will no longer read must be chosen again, and the plain control
+  // takes a file as chosen only where it is not the one it holds.
+  if (result.unreadable) {
+    chosen = null;
+    fileInput.value = '';
+  }
   const lastSaid = messages.lastElementChild?.textContent.trim();
   endRun(outcomeOf(result, lastSaid), failed);
   if (!failed) showPage(result);
@@ -181,7 +217,9 @@ function listen(current, worker, lock) {
     if (run !== current) return;
     if (data.kind === 'started') watchWorker(current, lock);
     else if (data.kind === 'said') showSaid(data.text);
-    else if (data.kind === 'read') showReading(data.done, data.size);
+    else if (data.kind === 'read') showProgress('Reading ' + current.name, data.done, data.size);
+    else if (data.kind === 'sorting') showProgress('Sorting ' + linkCount(data.links));
+    else if (data.kind === 'written') showProgress('Writing ' + current.page, data.links, data.of);
     else if (data.kind === 'ended') finishRun(data);
     else if (data.kind === 'stopped') stopRun(data.error);
   };
@@ -196,6 +234,8 @@ function listen(current, worker, lock) {
 
 async function convert() {
   if (!chosen) {
+    endRun('', false);
+    showStatus('Choose a listing file to convert.');
     fileInput.focus();
     return;
   }
@@ -204,7 +244,12 @@ async function convert() {
   messages.replaceChildren();
   const output = nameInput.value;
   startedName = output;
-  const current = startRun(chosen.name);
+  if (!savable(output)) {
+    showStatus(kUnsavable.replace('NAME', () => output + '.html'), { failed: true });
+    nameInput.focus();
+    return;
+  }
+  const current = startRun(chosen.name, output);
   let file;
   try {
     file = chosen.handle ? await chosen.handle.getFile() : chosen.file;

@@ -8,6 +8,8 @@
 //   { kind: 'started' }                     the run's lock is held (see below)
 //   { kind: 'said', text }                  a line the program wrote, or its last words
 //   { kind: 'read', done, size }            bytes of the listing read so far, of size
+//   { kind: 'sorting', links }              every listing read: so many links to sort
+//   { kind: 'written', links, of }          links of the page written so far, of so many
 //   { kind: 'ended', status, pageFile, page, preview, links, previewLinks, binary,
 //     unreadable }
 //                                           the run's end: the page, its file's name, and
@@ -16,6 +18,12 @@
 
 Module.stderr = takeMessageByte;
 Module.stdout = () => {};
+// Every listing is read, and the page will hold a link for each.
+let pageLinks = 0;
+Module.onListingsRead = (links) => {
+  pageLinks = links;
+  self.postMessage({ kind: 'sorting', links });
+};
 const runtimeReady = new Promise((resolve, reject) => {
   Module.onRuntimeInitialized = resolve;
   Module.onAbort = reject;
@@ -134,6 +142,7 @@ function appendToPage(stream, buffer, offset, length, position) {
   if (position !== node.usedBytes) refuse();
   const bytes = buffer.subarray(offset, offset + length);
   node.links.add(bytes);
+  self.postMessage({ kind: 'written', links: node.links.links, of: pageLinks });
   for (let at = 0; at < length;) {
     if (node.gatheredBytes === kGatherBytes) emptyGathered(node);
     const count = Math.min(length - at, kGatherBytes - node.gatheredBytes);

@@ -419,6 +419,50 @@ describe('the page served on 127.0.0.1', () => {
     await tab.close();
   });
 
+  test('refuses a page name the browser would not save as it stands, and runs nothing',
+    async () => {
+      const tab = await openPage(served());
+      await convert(tab, examplePath);
+      const names = ['../x', '/x', '/home/x', 'a:b', 'a\\b', 'a*b', 'a?b', 'a"b', 'a<b>', 'a|b',
+        'CON', 'con.txt', 'Lpt1', '.x', '~x', ' x', 'a\u200bb'];
+      for (const name of names) {
+        await tab.click('#page-name', { count: 3 });
+        await tab.keyboard.press('Backspace');
+        await tab.keyboard.type(name);
+        await tab.keyboard.press('Enter');
+        const ended = await waitForRunEnd(tab);
+        assert.equal(ended.text, `The browser cannot save a page named ${name}.html: a page name ` +
+          'may not hold \\ / : * ? " < > | or a control character, begin with a dot, a ~ or a ' +
+          'space, or name a device, as CON does; choose another.', name);
+        assert.equal(ended.error, true, name);
+        assert.equal(await messagesOf(tab), '', name);
+        assert.equal(await saveButton(tab), null, name);
+        assert.equal(await tab.evaluate(() => document.activeElement.id), 'page-name', name);
+      }
+      await tab.close();
+    });
+
+  test('offers a file\'s name as the browser saves it', async () => {
+    const file = listing('my:list.txt', fs.readFileSync(examplePath));
+    const tab = await openPage(served());
+    await convert(tab, file);
+    assert.equal(await tab.$eval('#page-name', (field) => field.value), 'my_list');
+    assert.equal(await saveButton(tab), 'Save my_list.html');
+    assert.ok((await messagesOf(tab)).includes('Generating my_list.html .'));
+    await tab.click('#save');
+    assert.deepEqual(await savedFile(tab, 'my_list.html'), nativePage(examplePath));
+    await tab.close();
+  });
+
+  test('asks for a file when Convert is pressed before one is chosen', async () => {
+    const tab = await openPage(served());
+    await tab.click('#run');
+    assert.equal(await tab.$eval('#status', (line) => line.textContent),
+      'Choose a listing file to convert.');
+    assert.equal(await tab.evaluate(() => document.activeElement.id), 'listing');
+    await tab.close();
+  });
+
   test('converts a file dropped anywhere on the page', async () => {
     const tab = await openPage(served());
     const bytes = [...fs.readFileSync(examplePath)];
@@ -550,6 +594,22 @@ describe('the page served on 127.0.0.1', () => {
     });
   }
 
+  test('converts a listing chosen again with the plain control after it changed', async () => {
+    const file = listing('chosen-again.txt', fs.readFileSync(examplePath));
+    const tab = await openPage(served());
+    await convert(tab, file);
+    fs.appendFileSync(file, 'New link\nhttps://new.example/\n*\n');
+    await tab.click('#run');
+    assert.equal((await waitForRunEnd(tab, 10000)).text,
+      'The file changed after it was chosen; choose it again.');
+    await choose(tab, file);
+    await tab.waitForFunction(() => document.getElementById('status').textContent ===
+      '13 links, sorted by title. Save the page below.', { polling: 'mutation', timeout: 10000 });
+    await tab.click('#save');
+    assert.deepEqual(await savedFile(tab, 'chosen-again.html'), nativePage(file));
+    await tab.close();
+  });
+
   // Whatever ends a run before its end, the page says so, offers no save, and converts the
   // next file.
   const breaks = [
@@ -601,6 +661,29 @@ describe('the page served on 127.0.0.1', () => {
     await waitForRunEnd(tab);
     await tab.close();
   });
+
+  test('shows which step the run is in, and how many of the page\'s links are written',
+    async () => {
+      const { file } = millionLinks();
+      const tab = await openPage(served());
+      await tab.evaluate(() => {
+        window.steps = [];
+        const bar = document.getElementById('progress');
+        new MutationObserver(() => window.steps.push({ label: bar.labels[0].textContent,
+          value: bar.getAttribute('value') === null ? null : bar.value, max: bar.max }))
+          .observe(document.getElementById('reading'),
+            { subtree: true, childList: true, characterData: true, attributes: true });
+      });
+      await choose(tab, file);
+      await waitForRunEnd(tab);
+      const steps = await tab.evaluate(() => window.steps);
+      const seen = (label, test) => steps.some((step) => step.label === label && test(step));
+      assert.ok(seen('Sorting 1,000,000 links', (step) => step.value === null),
+        JSON.stringify(steps.slice(-20)));
+      assert.ok(seen('Writing million.html', (step) => step.max === 1000000 && step.value > 0 &&
+        step.value < step.max), JSON.stringify(steps.slice(-20)));
+      await tab.close();
+    });
 
   test('stays responsive after converting a million links, and saves them all', async () => {
     const { file, page } = millionLinks();
