@@ -159,10 +159,11 @@ function outcomeOf(result, lastSaid) {
     }
     return linkCount(result.links) + ', sorted by title. Save the page below.';
   }
+  // Chromium's names, then Firefox's.
   if (result.unreadable === 'NotReadableError') {
     return 'The file changed after it was chosen; choose it again.';
   }
-  if (result.unreadable === 'NotFoundError') {
+  if (['NotFoundError', 'NS_ERROR_FILE_NOT_FOUND'].includes(result.unreadable)) {
     return 'The file is no longer where it was chosen; choose it again.';
   }
   if (result.unreadable) return 'The file could not be read; choose it again.';

@@ -1,11 +1,12 @@
-// The web page in Debian's Chromium, as a user meets it: served from 127.0.0.1 by a small
-// server started here, and opened from disk. What the page saves must be byte for byte the
-// page the native program makes of the same file.
+// The web page in Debian's Chromium, or its Firefox, as a user meets it: served from
+// 127.0.0.1 by a small server started here, and opened from disk. What the page saves must
+// be byte for byte the page the native program makes of the same file.
 //
-//   node browser_test.mjs PAGE BRINDLE EXAMPLE UTF8_LISTING [SCREENSHOT]
+//   [BRINDLE_BROWSER=firefox] node browser_test.mjs PAGE BRINDLE EXAMPLE UTF8_LISTING [SCREENSHOT]
 //
 // PAGE is the built index.html, BRINDLE the native program. Exits 77 where there is no
-// Chromium to drive.
+// such browser to drive. A check that the driver cannot make in Firefox is skipped there,
+// with its reason.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -18,11 +19,14 @@ import puppeteer from 'puppeteer-core';
 
 const [pagePath, brindleArg, examplePath, utf8Path, screenshotPath] = process.argv.slice(2);
 const brindle = path.resolve(brindleArg);  // native runs start in folders of their own
-const chromium = '/usr/bin/chromium';
-if (!fs.existsSync(chromium)) {
-  console.log(`${chromium} is missing: the page is not tested`);
+const firefox = process.env.BRINDLE_BROWSER === 'firefox';
+const executablePath = firefox ? '/usr/bin/firefox-esr' : '/usr/bin/chromium';
+if (!fs.existsSync(executablePath)) {
+  console.log(`${executablePath} is missing: the page is not tested in it`);
   process.exit(77);
 }
+// Where a check needs what only Chromium's driver can do, why it is skipped in Firefox.
+const chromiumOnly = (why) => ({ skip: firefox && `Firefox: ${why}` });
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core'), 'utf8');
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brindle-browser-'));
@@ -97,10 +101,11 @@ const million = { file: null, page: null };  // a listing of a million links, ma
 
 before(async () => {
   server = await serve(path.dirname(path.resolve(pagePath)));
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir: path.join(scratch, 'profile'),
+  const profile = path.join(scratch, 'profile');
+  browser = await puppeteer.launch(firefox ? {
+    browser: 'firefox', executablePath, headless: true, userDataDir: profile,
+  } : {
+    executablePath, headless: true, userDataDir: profile,
     // No name resolves but the page's own: a link the preview opens is asked for, never
     // fetched.
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -128,7 +133,11 @@ function millionLinks() {
 // window.longTasks, and the messages posted to it in window.posted. What a policy refuses
 // is recorded, in tab.refusals where they are expected, as from a hostile listing's preview.
 async function openPage(url, { refusalsExpected = false } = {}) {
-  const tab = await browser.newPage();
+  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  const context = await browser.createBrowserContext(
+    { downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+  const tab = await context.newPage();
+  tab.downloads = downloads;
   await tab.setViewport({ width: 900, height: 1200 });
   const origin = new URL(url).origin;
   await tab.setRequestInterception(true);
@@ -141,8 +150,14 @@ async function openPage(url, { refusalsExpected = false } = {}) {
     own ? request.continue() : request.abort();
   });
   tab.refusals = refusalsExpected ? [] : refused;
+  // Chromium says what a policy refuses on the console, Firefox as an error of the page.
   tab.on('console', (message) => {
     if (message.text().includes('Content Security Policy')) tab.refusals.push(message.text());
+  });
+  tab.on('pageerror', (error) => {
+    if (String(error.message).includes('Content-Security-Policy')) {
+      tab.refusals.push(String(error.message));
+    }
   });
   await tab.evaluateOnNewDocument(() => {
     window.longTasks = [];
@@ -152,11 +167,12 @@ async function openPage(url, { refusalsExpected = false } = {}) {
     window.posted = [];
     window.addEventListener('message', (event) => window.posted.push(String(event.data)));
   });
-  tab.downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-  const session = await tab.createCDPSession();
-  await session.send('Browser.setDownloadBehavior',
-    { behavior: 'allow', downloadPath: tab.downloads });
   await tab.goto(url);
+  const close = tab.close.bind(tab);
+  tab.close = async () => {
+    await close();
+    await context.close();
+  };
   return tab;
 }
 
@@ -184,6 +200,11 @@ async function waitForRunEnd(tab, timeout = 60000) {
 // browser is told to catch the chooser, and has answered, before the key goes: a key sent
 // with that request may overtake it, and the chooser then opens where no test sees it.
 async function chooseWithKey(tab, key, file) {
+  if (firefox) {
+    const [chooser] = await Promise.all([tab.waitForFileChooser({ timeout: 30000 }),
+      tab.keyboard.press(key)]);
+    return chooser.accept([path.resolve(file)]);
+  }
   const session = await tab.createCDPSession();
   await session.send('Page.enable');
   await session.send('Page.setInterceptFileChooserDialog', { enabled: true });
@@ -225,12 +246,15 @@ async function markedMessages(tab) {
   return tab.$$eval('#messages .error', (lines) => lines.map((line) => line.textContent).join(''));
 }
 
-// The file the page saved under name, once the browser has written it whole.
+// The file the page saved under name, once the browser has written it whole: Chromium
+// writes a download into a .crdownload file, Firefox into a .part file beside an empty one
+// of its name.
 async function savedFile(tab, name) {
   const file = path.join(tab.downloads, name);
+  const inProgress = (entry) => entry.endsWith('.crdownload') || entry.endsWith('.part');
   for (let waited = 0; waited < 30000; waited += 50) {
     const names = fs.readdirSync(tab.downloads);
-    if (names.includes(name) && !names.some((entry) => entry.endsWith('.crdownload'))) {
+    if (names.includes(name) && !names.some(inProgress)) {
       return fs.readFileSync(file);
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
@@ -257,6 +281,12 @@ async function previewLinks(tab) {
   const frame = await previewFrame(tab);
   return frame.evaluate(() =>
     [...document.links].map((link) => [link.getAttribute('href'), link.textContent]));
+}
+
+// The address a tab was asked for: where it does not resolve, Firefox shows its own error
+// page, which names it.
+function askedFor(url) {
+  return url.startsWith('about:neterror') ? new URL(url).searchParams.get('u') : url;
 }
 
 // The links of a page the native program made, in its order.
@@ -487,7 +517,8 @@ describe('the page served on 127.0.0.1', () => {
     await tab.close();
   });
 
-  test('follows the system\'s light or dark setting', async () => {
+  test('follows the system\'s light or dark setting',
+    chromiumOnly('the driver cannot set the system\'s colour scheme'), async () => {
     const tab = await openPage(served());
     const lightness = async (scheme) => {
       await tab.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
@@ -508,10 +539,14 @@ describe('the page served on 127.0.0.1', () => {
       const tab = await openPage(served());
       const states = [['before a run', null], ['after a conversion', examplePath],
         ['after an error', listing('utf16.txt', utf16Listing)]];
+      // Firefox's driver cannot set the colour scheme: there, the one it starts in.
+      const schemes = firefox ? [null] : ['light', 'dark'];
       for (const [state, file] of states) {
         if (file) await convert(tab, file);
-        for (const scheme of ['light', 'dark']) {
-          await tab.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+        for (const scheme of schemes) {
+          if (scheme) {
+            await tab.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+          }
           assert.deepEqual(await accessibilityViolations(tab), [], `${state}, ${scheme}`);
         }
       }
@@ -523,26 +558,27 @@ describe('the page served on 127.0.0.1', () => {
   // with a handle on a file in the page's private storage. Where there is no such picker,
   // the control opens the plain chooser.
   const pickers = {
-    'the picker that gives a handle': async (tab) => {
-      await tab.evaluate(async (text) => {
-        const folder = await navigator.storage.getDirectory();
-        const handle = await folder.getFileHandle('links.txt', { create: true });
-        const writable = await handle.createWritable();
-        await writable.write(text);
-        await writable.close();
-        window.showOpenFilePicker = async () => [handle];
-      }, fs.readFileSync(examplePath, 'utf8'));
-      return (tab) => tab.keyboard.press('Space');
-    },
-    'the plain file chooser': async (tab) => {
+    'the picker that gives a handle': [chromiumOnly('Firefox has no picker that gives a handle'),
+      async (tab) => {
+        await tab.evaluate(async (text) => {
+          const folder = await navigator.storage.getDirectory();
+          const handle = await folder.getFileHandle('links.txt', { create: true });
+          const writable = await handle.createWritable();
+          await writable.write(text);
+          await writable.close();
+          window.showOpenFilePicker = async () => [handle];
+        }, fs.readFileSync(examplePath, 'utf8'));
+        return (tab) => tab.keyboard.press(' ');
+      }],
+    'the plain file chooser': [{}, async (tab) => {
       await tab.evaluateOnNewDocument(() =>
         Object.defineProperty(window, 'showOpenFilePicker', { value: undefined }));
       await tab.reload();
-      return (tab) => chooseWithKey(tab, 'Space', examplePath);
-    },
+      return (tab) => chooseWithKey(tab, ' ', examplePath);
+    }],
   };
-  for (const [picker, prepare] of Object.entries(pickers)) {
-    test(`works from the keyboard alone, with ${picker}`, async () => {
+  for (const [picker, [options, prepare]] of Object.entries(pickers)) {
+    test(`works from the keyboard alone, with ${picker}`, options, async () => {
       const tab = await openPage(served());
       const pick = await prepare(tab);
       const focusOn = async (id) => {
@@ -564,17 +600,23 @@ describe('the page served on 127.0.0.1', () => {
 
   // The user edits the listing after a conversion, as the program's messages ask, and
   // converts it again.
+  // Firefox reads a file that changed after it was chosen as far as it was long then, and
+  // says nothing.
+  const readAsLongAsChosen = 'a file that changed after it was chosen is read as far as it ' +
+    'was long then';
   const edits = [
     ['dropped, and so held by a handle: the file as it is now', dropFile,
-      (file) => fs.writeFileSync(file, fs.readFileSync(utf8Path)), null],
+      (file) => fs.writeFileSync(file, fs.readFileSync(utf8Path)), null,
+      chromiumOnly('the driver cannot drop a file from the system')],
     ['chosen with the plain control, then changed', choose,
       (file) => fs.appendFileSync(file, 'New link\nhttps://new.example/\n*\n'),
-      'The file changed after it was chosen; choose it again.'],
+      'The file changed after it was chosen; choose it again.',
+      chromiumOnly(readAsLongAsChosen)],
     ['chosen with the plain control, then deleted', choose, (file) => fs.unlinkSync(file),
-      'The file is no longer where it was chosen; choose it again.'],
+      'The file is no longer where it was chosen; choose it again.', {}],
   ];
-  for (const [how, chooseFile, edit, refusal] of edits) {
-    test(`converts a listing again after an edit: ${how}`, async () => {
+  for (const [how, chooseFile, edit, refusal, options] of edits) {
+    test(`converts a listing again after an edit: ${how}`, options, async () => {
       const file = listing('edited.txt', fs.readFileSync(examplePath));
       const tab = await openPage(served());
       await chooseFile(tab, file);
@@ -594,7 +636,8 @@ describe('the page served on 127.0.0.1', () => {
     });
   }
 
-  test('converts a listing chosen again with the plain control after it changed', async () => {
+  test('converts a listing chosen again with the plain control after it changed',
+    chromiumOnly(readAsLongAsChosen), async () => {
     const file = listing('chosen-again.txt', fs.readFileSync(examplePath));
     const tab = await openPage(served());
     await convert(tab, file);
@@ -619,13 +662,14 @@ describe('the page served on 127.0.0.1', () => {
       const [worker] = tab.workers();
       await worker.client.send('Runtime.terminateExecution');
       await worker.close();
-    }, 'The conversion stopped: the browser ended it.'],
+    }, 'The conversion stopped: the browser ended it.',
+    chromiumOnly('the driver cannot stop a worker\'s script')],
     ['the page\'s script meets an error', (tab) => tab.addScriptTag({
       content: 'setTimeout(() => { throw new Error("a fault of the page"); });',
-    }), /^The conversion stopped: .*a fault of the page\.$/],
+    }), /^The conversion stopped: .*a fault of the page\.$/, {}],
   ];
-  for (const [how, breakRun, said] of breaks) {
-    test(`ends a run that cannot end by itself: ${how}`, async () => {
+  for (const [how, breakRun, said, options] of breaks) {
+    test(`ends a run that cannot end by itself: ${how}`, options, async () => {
       const tab = await openPage(served());
       await choose(tab, millionLinks().file);
       await tab.waitForFunction(() => document.getElementById('messages').textContent
@@ -695,9 +739,12 @@ describe('the page served on 127.0.0.1', () => {
     assert.equal((await previewLinks(tab)).length, 1000);
     await tab.click('#save');
     assert.deepEqual(await savedFile(tab, 'million.html'), page);
-    const longest = await tab.evaluate((from) => Math.max(0, ...window.longTasks
-      .filter((task) => task.end > from).map((task) => task.end - task.start)), ended.at);
-    assert.ok(longest < 200, `the main thread was busy for ${longest} ms at once`);
+    // Firefox reports no long tasks of the main thread.
+    if (!firefox) {
+      const longest = await tab.evaluate((from) => Math.max(0, ...window.longTasks
+        .filter((task) => task.end > from).map((task) => task.end - task.start)), ended.at);
+      assert.ok(longest < 200, `the main thread was busy for ${longest} ms at once`);
+    }
     await tab.close();
   });
 
@@ -717,7 +764,7 @@ describe('the page served on 127.0.0.1', () => {
       const frame = await previewFrame(tab);
       const previewUrl = frame.url();
       const opened = browser.waitForTarget((target) =>
-        target.url() === 'https://plain.invalid/page', { timeout: 10000 });
+        askedFor(target.url()) === 'https://plain.invalid/page', { timeout: 10000 });
       await frame.click('a[href="https://plain.invalid/page"]');
       await (await (await opened).page())?.close();
       await frame.click('a[href^="javascript:"]');
@@ -725,7 +772,9 @@ describe('the page served on 127.0.0.1', () => {
       assert.equal(frame.url(), previewUrl);
       assert.equal((await previewLinks(tab)).length, 5);
       assert.deepEqual(await tab.evaluate(() => window.posted), []);
-      assert.match(tab.refusals.join('\n'), /Running the JavaScript URL violates/);
+      // Chromium says that it refused the javascript: address; Firefox refuses it without a
+      // word to the driver.
+      if (!firefox) assert.match(tab.refusals.join('\n'), /Running the JavaScript URL violates/);
       assert.deepEqual((await browser.pages()).map((page) => page.url())
         .filter((url) => url.includes('invalid') || url.startsWith('javascript')), []);
       await tab.close();
