@@ -17,6 +17,10 @@
 //                            node BRINDLE_JS, the web build's command, against this brindle,
 //                            in turns (default 5 runs), Node's start-up timed apart; and
 //                            against LIKE, a brindle whose memory has no huge pages either
+//   benchmark --web-large BRINDLE_JS [PAGE]
+//                            node BRINDLE_JS once on files of about 1.9, 2.2 and 3.5 GB (some
+//                            12 GB of disk), each against this brindle's page; with PAGE, the
+//                            page too, on the file of 2.2 GB
 //   benchmark --page PAGE BRINDLE_JS [RUNS]
 //                            the web page PAGE (its index.html) in Chromium against node
 //                            BRINDLE_JS, in turns (default 5 runs), by bench/page_benchmark.mjs
@@ -313,17 +317,20 @@ int benchmark(const fs::path& folder, std::size_t count, int runs) {
 }
 
 // One file of copies of the file of count listings: a file of gigabytes.
+// Writes copies of the file at one into the file at large.
+void write_copies(const std::string& one, const std::string& large, int copies) {
+    std::ifstream in(one, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::ofstream out(large, std::ios::binary);
+    for (int i = 0; i < copies; ++i)
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + large);
+}
+
 int benchmark_large(const fs::path& folder, std::size_t count, int copies) {
     const std::string one = (folder / "one.txt").string(), large = (folder / "large.txt").string();
     generate_listings(one, count);
-    {
-        std::ifstream in(one, std::ios::binary);
-        const std::string bytes(std::istreambuf_iterator<char>(in), {});
-        std::ofstream out(large, std::ios::binary);
-        for (int i = 0; i < copies; ++i)
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw std::runtime_error("cannot write " + large);
-    }
+    write_copies(one, large, copies);
     fs::remove(one);
     Result result = measure(folder, large, 1, false);
     std::printf("large file         %d copies: %zu listings in %.2f GB, one run\n", copies,
@@ -442,6 +449,57 @@ int benchmark_web(const fs::path& folder, const std::string& command, int runs,
     return 0;
 }
 
+// The last line a run wrote to the file at path, its line end dropped.
+std::string last_line(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    while (!last.empty() && (last.back() == '\r' || last.back() == '\n')) last.pop_back();
+    return last;
+}
+
+// Whether two files hold the same bytes.
+bool same_bytes(const std::string& a, const std::string& b) {
+    std::ifstream one(a, std::ios::binary), other(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(one), {},
+                      std::istreambuf_iterator<char>(other), {});
+}
+
+// The web build at the end of its memory: node BRINDLE_JS, once, on listing files of about
+// 1.9, 2.2 and 3.5 GB, copies of the 1M-listing file, against this brindle: its time, its
+// status and last words, and whether its page is the native one. With PAGE, the page too,
+// on the file of 2.2 GB (by bench/page_benchmark.mjs, which times it against node).
+int benchmark_web_large(const fs::path& folder, const std::string& command,
+                        const std::string& page) {
+    const std::string one = (folder / "one.txt").string(), large = (folder / "large.txt").string();
+    const std::string native_page = (folder / "native").string(),
+                      web_page = (folder / "web").string();
+    generate_listings(one, 1000000);
+    for (int copies : {17, 19, 30}) {
+        write_copies(one, large, copies);
+        convert_afresh({BRINDLE_PATH}, large, native_page);
+        fs::remove(web_page + ".html");
+        const std::string said = (folder / "said.txt").string();
+        Measure web = run({"/usr/bin/env", "node", command, large, web_page}, "/dev/null", said);
+        const bool made = fs::exists(web_page + ".html");
+        std::printf("%.2f GB: node %.1f s, status %d, \"%s\"; %s\n", fs::file_size(large) / 1e9,
+                    web.seconds, web.status, last_line(said).c_str(),
+                    !made ? "no page"
+                    : same_bytes(web_page + ".html", native_page + ".html")
+                        ? "the native page"
+                        : "NOT the native page");
+        std::fflush(stdout);
+        if (copies == 19 && !page.empty()) {
+            Measure measure =
+                run({"/usr/bin/env", "node", BRINDLE_SOURCE_DIR "/bench/page_benchmark.mjs", page,
+                     command, large, "1"},
+                    "", "");
+            if (measure.status != 0) return 1;
+        }
+    }
+    return 0;
+}
+
 // The web page against its command for Node, on the same files: the script that drives
 // the browser times both, in turns, and says what it found.
 int benchmark_page(const fs::path& folder, const std::string& page, const std::string& command,
@@ -454,9 +512,10 @@ int benchmark_page(const fs::path& folder, const std::string& page, const std::s
         generate_listings(input, 1000000, words);
         std::printf("%-6s 1M listings:\n", words_name(words));
         std::fflush(stdout);
-        Measure measure = run({"/usr/bin/env", "node", BRINDLE_SOURCE_DIR "/bench/page_benchmark.mjs",
-                               page, command, input, std::to_string(runs)},
-                              "", "");
+        Measure measure =
+            run({"/usr/bin/env", "node", BRINDLE_SOURCE_DIR "/bench/page_benchmark.mjs", page,
+                 command, input, std::to_string(runs)},
+                "", "");
         if (measure.status != 0) return 1;
     }
     return 0;
@@ -476,6 +535,8 @@ int main(int argc, char** argv) {
         } else if (mode == "--web" && argc > 2) {
             status = benchmark_web(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 5,
                                    argc > 4 ? argv[4] : "");
+        } else if (mode == "--web-large" && argc > 2) {
+            status = benchmark_web_large(folder, argv[2], argc > 3 ? argv[3] : "");
         } else if (mode == "--page" && argc > 3) {
             status = benchmark_page(folder, argv[2], argv[3], argc > 4 ? std::stoi(argv[4]) : 5);
         } else if (mode == "--wrong") {
