@@ -36,6 +36,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+// Windows has no hang-up signal; the rows that send one are POSIX only.
+constexpr int SIGHUP = 1;
+#endif
+
 const std::string kUsage =
     "Wrong number of command line arguments.\n"
     "Must be in the form: brindle input output.\n"
@@ -165,19 +170,6 @@ private:
     std::thread writer_;
 };
 
-// The output of a stopped run: the row's messages; or, where the run goes on, a start of a
-// whole run's that holds them (as it starts, perhaps not even the banner).
-void expect_stopped_output(const std::string& said, const Case& run) {
-    const std::string expected = crlf(kBanner + run.messages);
-    if (!run.stop.goes_on) {
-        EXPECT_EQ(said, expected);
-    } else {
-        EXPECT_TRUE(crlf(kBanner + kSuccess).starts_with(said) &&
-                    (run.stop.moment == Stop::at_start || said.starts_with(expected)))
-            << said;
-    }
-}
-
 // Runs the row's program and stops it by its signal at its moment.
 RunResult run_stopped(const fs::path& folder, const Case& run) {
     const Stop& stop = run.stop;
@@ -193,6 +185,19 @@ RunResult run_stopped(const fs::path& folder, const Case& run) {
     return stopped.result;
 }
 #endif
+
+// The output of a stopped run: the row's messages; or, where the run goes on, a start of a
+// whole run's that holds them (as it starts, perhaps not even the banner).
+void expect_stopped_output(const std::string& said, const Case& run) {
+    const std::string expected = crlf(kBanner + run.messages);
+    if (!run.stop.goes_on) {
+        EXPECT_EQ(said, expected);
+    } else {
+        EXPECT_TRUE(crlf(kBanner + kSuccess).starts_with(said) &&
+                    (run.stop.moment == Stop::at_start || said.starts_with(expected)))
+            << said;
+    }
+}
 
 // The page of entries given with plain line feeds.
 std::string page(const std::string& entries) { return whole_page(crlf(entries)); }
