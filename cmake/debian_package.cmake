@@ -26,7 +26,16 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BRINDLE_HOMEPAGE})
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A static brindle, as for another processor (arm64), needs no library, and names none.
+if(BRINDLE_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+# CPack names this machine's architecture; a cross-build names its own, in Debian's words.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a list of web links into an HTML page sorted by title")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Brindle reads a listing file, a plain text file that gives every web link

@@ -25,7 +25,8 @@ endfunction()
 make_node_command(brindle)
 
 # The npm package's folder, npm/, which `npm pack` makes the package of (scripts/release):
-# the command, its package.json, the guide, the licence and a short README. npm's versions
+# the command, its package.json, the guide, what each version changed, the licence and a
+# short README. npm's versions
 # have three numbers.
 set(npm ${CMAKE_BINARY_DIR}/npm)
 set(NPM_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0)
@@ -36,6 +37,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/npm/package.json.in ${npm}/packag
 configure_file(${PROJECT_SOURCE_DIR}/packaging/npm/README.md ${npm}/README.md @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/readme.txt ${npm}/readme.txt COPYONLY)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${npm}/LICENSE COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/NEWS ${npm}/NEWS COPYONLY)
 add_custom_command(OUTPUT ${npm}/brindle.js
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brindle> ${npm}/brindle.js
   DEPENDS brindle VERBATIM)

@@ -14,9 +14,11 @@ build_packages=(cmake make g++)
 test_packages=(libgtest-dev clang groff-base man-db python3 strace dosfstools fusefat dpkg-dev
                lintian chromium nodejs npm)
 # Installed without what they merely recommend: the Windows build's cross-compiler and wine,
-# which runs what it builds; Debian's Emscripten and the parser its tools need; Firefox, the
-# page's second browser.
-lean_test_packages=(g++-mingw-w64-x86-64-posix wine emscripten node-acorn firefox-esr)
+# which runs what it builds; the cross-compiler for Linux on 64-bit ARM and qemu, which runs
+# what it builds; Debian's Emscripten and the parser its tools need; Firefox, the page's
+# second browser.
+lean_test_packages=(g++-mingw-w64-x86-64-posix wine g++-aarch64-linux-gnu qemu-user emscripten
+                    node-acorn firefox-esr)
 
 # The package of the sanitizers' runtime for the clang installed, which bears its version.
 clang_runtime_package() {

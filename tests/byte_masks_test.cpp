@@ -53,7 +53,9 @@ TEST(ByteBits, MarkExactlyTheBytesLookedFor) {
         EXPECT_EQ(bits.nul, bits_one_by_one(bytes, '\0'));
         EXPECT_EQ(bits.shift_out, bits_one_by_one(bytes, '\x0e'));
         std::uint64_t high = 0;
-        for (std::size_t i = 0; i < kBlockBytes; ++i) high |= std::uint64_t{bytes[i] < 0} << i;
+        for (std::size_t i = 0; i < kBlockBytes; ++i) {
+            high |= std::uint64_t{static_cast<unsigned char>(bytes[i]) >= 0x80} << i;
+        }
         EXPECT_EQ(bits.high, high);
         for (char next : {'\n', 'J'}) {
             const std::string followed = block + next;

@@ -41,6 +41,10 @@ namespace {
 constexpr int SIGHUP = 1;
 #endif
 
+const char* const kEmulatorsMemory =
+    "under qemu, a limit on memory falls on the emulator, which reserves far more than the "
+    "program uses";
+
 const std::string kUsage =
     "Wrong number of command line arguments.\n"
     "Must be in the form: brindle input output.\n"
@@ -665,6 +669,7 @@ TEST_P(EndToEnd, Run) {
     if (kOnWindows && (run.limits.file_size != kNoLimit || run.limits.address_space != kNoLimit)) {
         GTEST_SKIP() << "Windows has no limits on file size and memory to set for one process";
     }
+    if (kEmulated && run.limits.address_space != kNoLimit) GTEST_SKIP() << kEmulatorsMemory;
     if (kOnWindows && run.platforms == Platforms::posix_only) {
         GTEST_SKIP() << "the row needs a symbolic link, which needs a privilege on Windows, a "
                         "POSIX device, or a sparse file";
@@ -710,6 +715,7 @@ TEST(MemoryLimit, SuccessNeverComesAndGoes) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limits allow";
 #endif
     if (kOnWindows) GTEST_SKIP() << "Windows has no limit on memory to set for one process";
+    if (kEmulated) GTEST_SKIP() << kEmulatorsMemory;
     if (kUnderNode) {
         GTEST_SKIP() << "the web build starts with more memory than the smallest limits, and "
                         "runs on one thread at every size";

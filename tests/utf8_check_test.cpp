@@ -84,7 +84,9 @@ std::pair<bool, std::uint64_t> validated(const std::string& text, Utf8Method met
     for (std::size_t at = 0; at < text.size(); at += 64) {
         char block[64] = {};
         text.copy(block, 64, at);
-        validator.add(block, std::any_of(block, block + 64, [](char c) { return c < 0; }));
+        validator.add(block, std::any_of(block, block + 64, [](char c) {
+                          return static_cast<unsigned char>(c) >= 0x80;
+                      }));
     }
     const bool well_formed = validator.finish();
     return {well_formed, validator.characters()};

@@ -22,6 +22,13 @@ inline constexpr bool kHeapAbove2GiB = true;
 inline constexpr bool kHeapAbove2GiB = false;
 #endif
 
+// A cross-build's program, run under its processor's emulator (qemu-user).
+#ifdef BRINDLE_EMULATED
+inline constexpr bool kEmulated = true;
+#else
+inline constexpr bool kEmulated = false;
+#endif
+
 // Tests built for WebAssembly, run under Node.
 #ifdef __EMSCRIPTEN__
 inline constexpr bool kInWebAssembly = true;

@@ -1,0 +1,31 @@
+# The folder of the release's archive for Linux on this build's processor, which
+# `cmake --build BUILD --target linux_archive` makes in BUILD and scripts/release packs, of a
+# static build (BRINDLE_STATIC): brindle, stripped, for any Linux distribution; its manual
+# page, which names the guide and the example beside it; the guide, the example, what each
+# version changed, and the licence.
+set(LINUX_ARCHIVE brindle-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+function(configure_archive_manual_page)
+  set(DOCDIR ${LINUX_ARCHIVE})
+  configure_file(${PROJECT_SOURCE_DIR}/doc/brindle.1.in ${CMAKE_BINARY_DIR}/archive/brindle.1
+                 @ONLY)
+endfunction()
+configure_archive_manual_page()
+set(archive ${CMAKE_BINARY_DIR}/${LINUX_ARCHIVE})
+add_custom_target(linux_archive
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${archive}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${archive}
+  COMMAND ${CMAKE_STRIP} -o ${archive}/brindle $<TARGET_FILE:brindle>
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/archive/brindle.1
+          ${PROJECT_SOURCE_DIR}/readme.txt ${PROJECT_SOURCE_DIR}/examples/links.txt
+          ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/LICENSE ${archive}
+  DEPENDS brindle
+  VERBATIM)
+
+# Debian's checker would have a program linked to the system's libraries; a static one is
+# the point of this build, and its package says so.
+if(BRINDLE_STATIC)
+  file(WRITE ${CMAKE_BINARY_DIR}/lintian-overrides
+       "brindle: statically-linked-binary [usr/bin/brindle]\n")
+  install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides RENAME brindle
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+endif()
