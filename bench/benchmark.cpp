@@ -11,8 +11,13 @@
 //   benchmark [N [RUNS]]     N listings (default 1000000), medians of RUNS runs (default 5)
 //   benchmark --large [K]    one file of K copies (default 40) of the file of N listings
 //   benchmark --wrong        a file of 2 GB without a line feed, and /dev/zero
-//   benchmark --against B [RUNS]
-//                            this brindle against the program B, in turns (default 21 runs)
+//   benchmark --against B [RUNS [FILE]]
+//                            this brindle against the program B, in turns, warm (RUNS runs
+//                            each, default 21) and cold (RUNS / 2 + 1), with each step's
+//                            time; on every file, or on FILE alone: ASCII, UTF-8,
+//                            real-like or real
+// With BRINDLE_REAL_TITLES naming a listing of real page titles (bench/real-titles makes
+// one), the report and the A/B take it too.
 //   benchmark --web BRINDLE_JS [RUNS [LIKE]]
 //                            node BRINDLE_JS, the web build's command, against this brindle,
 //                            in turns (default 5 runs), Node's start-up timed apart; and
@@ -38,6 +43,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "listing_generator.h"
@@ -115,14 +121,16 @@ double touch_memory(std::size_t bytes) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Brindle's time in each of its steps, from the moments its messages arrive on a pipe:
+// A brindle's time in each of its steps, from the moments its messages arrive on a pipe:
 // reading ("Reading in" to "Read in file."), sorting ("Sorting links." to "Generating"),
-// and writing ("Generating" to "Done.").
+// and writing ("Generating" to "Done."); and its whole run.
 struct Steps {
-    double reading = 0, sorting = 0, writing = 0;
+    double reading = 0, sorting = 0, writing = 0, whole = 0;
 };
 
-Steps time_steps(const std::string& input, const std::string& page) {
+Steps time_steps(const std::string& input, const std::string& page,
+                 const std::string& program = BRINDLE_PATH) {
+    fs::remove(page + ".html");
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) throw std::runtime_error("no pipe");
     pid_t child = fork();
@@ -131,7 +139,8 @@ Steps time_steps(const std::string& input, const std::string& page) {
         if (null < 0) _exit(126);
         dup2(null, 0), dup2(null, 1), dup2(pipe_ends[1], 2);
         close(pipe_ends[0]), close(pipe_ends[1]);
-        execl(BRINDLE_PATH, BRINDLE_PATH, input.c_str(), page.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), input.c_str(), page.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipe_ends[1]);
@@ -162,8 +171,10 @@ Steps time_steps(const std::string& input, const std::string& page) {
             if (text.starts_with(opening)) return time;
         throw std::runtime_error("brindle did not say " + opening);
     };
+    const double whole =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {when("Read in file.") - when("Reading in"), when("Generating") - when("Sorting links."),
-            when("Done.") - when("Generating")};
+            when("Done.") - when("Generating"), whole};
 }
 
 double median(std::vector<double> values) {
@@ -218,7 +229,6 @@ Result measure(const fs::path& folder, const std::string& input, int runs, bool 
             pipeline.push_back(run_ok({"/bin/sh", "-c", kPipeline, input}, fresh(copy)).seconds);
             memory_floor.push_back(touch_memory(static_cast<std::size_t>(measure.peak_bytes)));
         }
-        fs::remove(page + ".html");
         const Steps steps = time_steps(input, page);
         reading.push_back(steps.reading);
         sorting.push_back(steps.sorting);
@@ -271,6 +281,18 @@ void report_file(const char* name, std::size_t count, const Result& result) {
                 result.steps.reading, result.steps.sorting, result.steps.writing);
 }
 
+// The listing of real page titles that the user named with BRINDLE_REAL_TITLES; else
+// nothing, and a word on how to make one.
+std::string real_titles() {
+    const char* named = std::getenv("BRINDLE_REAL_TITLES");
+    if (named != nullptr && fs::is_regular_file(named)) return named;
+    std::printf(
+        "Real titles: not measured. bench/real-titles DIR makes DIR/real-titles.txt, a listing\n"
+        "of 1M real page titles (from Debian's documentation packages, which it downloads\n"
+        "with apt-get: some 15 s); name it with BRINDLE_REAL_TITLES=DIR/real-titles.txt.\n\n");
+    return "";
+}
+
 int benchmark(const fs::path& folder, std::size_t count, int runs) {
     const std::string ascii_file = (folder / "ascii.txt").string();
     const std::string utf8_file = (folder / "utf8.txt").string();
@@ -307,6 +329,13 @@ int benchmark(const fs::path& folder, std::size_t count, int runs) {
 
     std::printf("\n");
     report_file("Real-like titles", count, real);
+    if (const std::string titles = real_titles(); !titles.empty()) {
+        std::printf("\n");
+        std::ifstream in(titles, std::ios::binary);
+        const auto lines = std::count(std::istreambuf_iterator<char>(in), {}, '\n');
+        report_file("Real titles", static_cast<std::size_t>(lines / 3),
+                    measure(folder, titles, runs, false));
+    }
 
     double growth = ascii.brindle / tenth.brindle;
     std::printf("\nASCII file at N/10 %zu listings in %.1f MB: brindle %.3f s, cat %.3f s\n",
@@ -371,22 +400,69 @@ int benchmark_wrong(const fs::path& folder) {
 
 }  // namespace
 
+// The medians of some runs' steps.
+Steps median_steps(const std::vector<Steps>& runs) {
+    std::vector<double> reading, sorting, writing, whole;
+    for (const Steps& run : runs) {
+        reading.push_back(run.reading), sorting.push_back(run.sorting);
+        writing.push_back(run.writing), whole.push_back(run.whole);
+    }
+    return {median(reading), median(sorting), median(writing), median(whole)};
+}
+
+void report_steps(const char* name, const Steps& steps) {
+    std::printf("         %-5s %.3f s: reading %.0f, sorting %.0f, writing %.0f ms\n", name,
+                steps.whole, steps.reading * 1e3, steps.sorting * 1e3, steps.writing * 1e3);
+}
+
 // This build's brindle against another, A against B, in turns on the same files: the way
-// each optimisation earns its place (build the program without it, then compare).
-int benchmark_against(const fs::path& folder, const std::string& other, int runs) {
+// each optimisation earns its place (build the program without it, then compare). In two
+// states of the machine's memory: warm, the runs back to back; and cold, each after a pause
+// of kColdPause, in which this kind of machine's host takes back the memory a run freed, so
+// that the next one's fresh memory costs what a user's first run pays.
+constexpr std::chrono::seconds kColdPause{3};
+
+int benchmark_against(const fs::path& folder, const std::string& other, int runs,
+                      const std::string& only) {
     const std::string page = (folder / "page").string();
-    std::printf("this brindle against %s, medians of %d interleaved runs\n", other.c_str(), runs);
+    const int cold_runs = runs / 2 + 1;
+    std::printf("this brindle against %s, in turns: medians of %d runs back to back (warm), and "
+                "of %d runs each after a pause of %lld s (cold)\n",
+                other.c_str(), runs, cold_runs, static_cast<long long>(kColdPause.count()));
+    std::vector<std::pair<std::string, std::string>> files;
     for (Words words : {Words::ascii, Words::utf8, Words::real}) {
-        const std::string input = (folder / "listings.txt").string();
-        generate_listings(input, 1000000, words);
-        std::vector<double> ours, theirs;
-        for (int i = 0; i < runs; ++i) {
-            ours.push_back(convert_afresh({BRINDLE_PATH}, input, page).seconds);
-            theirs.push_back(convert_afresh({other}, input, page).seconds);
+        const std::string name = words == Words::real ? "real-like" : words_name(words);
+        if (!only.empty() && only != name) continue;
+        const std::string path = (folder / (name + ".txt")).string();
+        generate_listings(path, 1000000, words);
+        files.push_back({name, path});
+    }
+    if (only.empty() || only == "real") {
+        if (const std::string titles = real_titles(); !titles.empty()) {
+            files.push_back({"real", titles});
         }
-        const double a = median(ours), b = median(theirs);
-        std::printf("%-6s 1M listings: this %.3f s, other %.3f s, this / other %.3f\n",
-                    words_name(words), a, b, a / b);
+    }
+    for (const auto& [name, path] : files) {
+        for (const bool cold : {false, true}) {
+            std::vector<Steps> ours, theirs;
+            for (int i = 0; i < (cold ? cold_runs : runs); ++i) {
+                // Each goes first in turn, so that neither always follows the other.
+                for (const bool this_one : {i % 2 == 0, i % 2 != 0}) {
+                    if (cold) std::this_thread::sleep_for(kColdPause);
+                    if (this_one) {
+                        ours.push_back(time_steps(path, page));
+                    } else {
+                        theirs.push_back(time_steps(path, page, other));
+                    }
+                }
+            }
+            const Steps a = median_steps(ours), b = median_steps(theirs);
+            std::printf("%-9s %s: this / other %.3f\n", name.c_str(), cold ? "cold" : "warm",
+                        a.whole / b.whole);
+            report_steps("this", a);
+            report_steps("other", b);
+            std::fflush(stdout);
+        }
     }
     fs::remove(page + ".html");
     return 0;
@@ -531,7 +607,8 @@ int main(int argc, char** argv) {
         if (mode == "--large") {
             status = benchmark_large(folder, 1000000, argc > 2 ? std::stoi(argv[2]) : 40);
         } else if (mode == "--against" && argc > 2) {
-            status = benchmark_against(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 21);
+            status = benchmark_against(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 21,
+                                       argc > 4 ? argv[4] : "");
         } else if (mode == "--web" && argc > 2) {
             status = benchmark_web(folder, argv[2], argc > 3 ? std::stoi(argv[3]) : 5,
                                    argc > 4 ? argv[4] : "");

@@ -11,9 +11,7 @@
 //    scratch memory, skipping the bytes that all its items share; a longer run is first
 //    split in place by a key byte, as the groups were, and its parts sorted.
 // 3. Ties. Items with equal keys have titles that agree in eight more bytes: they get the
-//    keys of their titles' next eight bytes and are sorted again, as often as they tie;
-//    where the new keys are all equal, as those of a title repeated word for word are,
-//    they go straight on to the next eight bytes, without a sort.
+//    keys of their titles' next eight bytes and are sorted again, as often as they tie.
 //    Where the key holds the title's end, the titles are equal, and the items go in the
 //    order of their places in the text, which is file order. The runs still to do wait in
 //    a list, not on the stack, so that titles that share thousands of bytes need no more
@@ -145,22 +143,18 @@ struct Run {
     std::size_t depth;
 };
 
-// Gives each item of run the key of its title's folded bytes from the run's depth on;
-// whether all the keys are equal.
-bool key_again(const Listings& listings, const Run& run) {
+// Gives each item of run the key of its title's folded bytes from the run's depth on.
+void key_again(const Listings& listings, const Run& run) {
     // The titles lie anywhere in the text: each is asked for some items ahead, and ahead
     // into the runs that come next, as most runs are short and would each begin with a wait.
     constexpr std::size_t kTitleAhead = 16;
     const char* const text = listings.text.begin();
-    std::uint64_t differ = 0;
     for (std::size_t i = 0; i < run.count; ++i) {
         if (i + kTitleAhead < run.reachable) {
             __builtin_prefetch(text + run.items[i + kTitleAhead].place() + run.depth);
         }
         run.items[i].key = key_at(run.items[i].title_in(text), run.depth);
-        differ |= run.items[i].key ^ run.items[0].key;
     }
-    return differ == 0;
 }
 
 // Sorts the runs of equal keys among run's items, sorted by key: equal titles by place;
@@ -190,12 +184,9 @@ void sort_group(const Listings& listings, ListingItem* items, std::size_t count,
     sort_by_key(items, count, 1, scratch);  // a group's keys agree in their first byte
     sort_ties({items, count, count, 0}, pending);
     while (!pending.empty()) {
-        Run run = pending.back();
+        const Run run = pending.back();
         pending.pop_back();
-        // Goes on while the text of the run's titles is at hand.
-        for (; key_again(listings, run); run.depth += kKeyBytes) {
-            if (holds_title_end(run.items[0].key)) break;
-        }
+        key_again(listings, run);
         sort_by_key(run.items, run.count, 0, scratch);
         sort_ties(run, pending);
     }

@@ -41,6 +41,15 @@ TextInput::~TextInput() { std::fclose(file_); }
 // The whole file's room is taken at once, where it can be had. Where it cannot, the block
 // grows as the reading goes, on this thread alone, so that what does fit is read and
 // looked at before memory runs out: a line too long there is still found.
+//
+// A second thread reads a large file while this one applies the rules and hands on. Where
+// this one finds a block that a Ctrl-Z or a lone CR changes, the reader stops; this thread
+// applies the change to every byte read so far, alone, and starts the reader again. A
+// restart costs a thread's start and join, some tens of microseconds, and a pass over what
+// was read ahead, at most two reads. A Ctrl-Z ends the data; a file of stray CRs restarts
+// about once a read, as each pass drops every CR read so far: reading the 1M-listing file
+// with a stray CR in every title took 195 ms so, against 158 with the rules on the reader.
+// A file with neither never stops.
 void TextInput::load(const HandOn& hand_on, std::size_t read_ahead_from) {
     const std::size_t expected = input_size_hint(file_);
     // One byte to spare, so that the read that finds the end finds it without a new block.
@@ -48,16 +57,11 @@ void TextInput::load(const HandOn& hand_on, std::size_t read_ahead_from) {
     const bool whole_file_held = text_.bytes_.try_reserve(std::max(whole_file, kFirstBlock));
     if (!whole_file_held) text_.bytes_.reserve(kFirstBlock);
     read_start();
-    std::size_t handed_on = ruled_;
+    handed_on_ = ruled_;
     if (whole_file_held && expected >= read_ahead_from) {
-        // Where a rule changes the bytes read, this thread applies it to all of them between
-        // two runs of the second thread.
-        while (!ended_ && !failed_ && raw_end_ < text_.bytes_.capacity() &&
-               load_on_two_threads(hand_on, handed_on)) {
-            apply_rules(false);
-        }
+        while (may_read_ahead() && load_on_two_threads(hand_on)) apply_rules(false);
     }
-    load_on_one_thread(hand_on, handed_on);
+    load_on_one_thread(hand_on);
     text_.size_ = ruled_ - text_.start_;
     facts_ = find_facts();
 }
@@ -170,6 +174,12 @@ void TextInput::drop_carriage_returns() {
     raw_end_ = out - data;
 }
 
+// Whether a second thread may read more into the block: the data goes on, and the block,
+// which does not move while it reads, has room.
+bool TextInput::may_read_ahead() const {
+    return !ended_ && !failed_ && raw_end_ < text_.bytes_.capacity();
+}
+
 // The file is read on a second thread, started and joined here, while this one applies
 // the rules to what has arrived and hands it on. The two share the block read into, which
 // does not move, and a ReadAhead, through which alone they tell each other how far they
@@ -179,8 +189,8 @@ void TextInput::drop_carriage_returns() {
 // reading, at most a block, it reads to the end.) It stops where the block is full, which
 // only a file that grew while read fills. Both stop at a block that a Ctrl-Z or a lone CR
 // changes, as the change reaches into what the second thread reads: returns whether they
-// did, and hands on what went before.
-bool TextInput::load_on_two_threads(const HandOn& hand_on, std::size_t& handed_on) {
+// did, having handed on what went before.
+bool TextInput::load_on_two_threads(const HandOn& hand_on) {
     std::size_t taken = raw_end_;  // by this thread, which reads raw_end_ only once done
     ReadAhead read_ahead(taken, 2 * read_size_);
     const std::size_t capacity = text_.bytes_.capacity();
@@ -199,8 +209,7 @@ bool TextInput::load_on_two_threads(const HandOn& hand_on, std::size_t& handed_o
             taken = ready.upto;
             stopped_at_rule = rule_plain_blocks(taken, false);
             last = stopped_at_rule || ready.last;
-            if (ruled_ > handed_on) hand_on(arrived(handed_on, ruled_, false, nul_));
-            handed_on = ruled_;
+            hand_on_ruled(hand_on, false);
         }
     } catch (...) {
         read_ahead.stop();
@@ -211,7 +220,7 @@ bool TextInput::load_on_two_threads(const HandOn& hand_on, std::size_t& handed_o
 }
 
 // Reads on this thread whatever is left, growing the block as it fills.
-void TextInput::load_on_one_thread(const HandOn& hand_on, std::size_t handed_on) {
+void TextInput::load_on_one_thread(const HandOn& hand_on) {
     for (;;) {
         if (!ended_ && !failed_) {
             if (raw_end_ == text_.bytes_.capacity()) text_.bytes_.grow(read_size_);
@@ -222,17 +231,19 @@ void TextInput::load_on_one_thread(const HandOn& hand_on, std::size_t handed_on)
             ended_ = true;
         }
         apply_rules(ended_);
-        hand_on(arrived(handed_on, ruled_, ended_, nul_));
-        handed_on = ruled_;
+        hand_on_ruled(hand_on, ended_);
         if (ended_) return;
         if (failed_) throw InputError{InputError::unreadable};
     }
 }
 
-TextArrived TextInput::arrived(std::size_t from, std::size_t to, bool at_end,
-                               bool may_hold_nul) const {
+// Hands on the text that the rules hold for and that was not handed on yet; the last
+// stretch, at the end, even where it is empty.
+void TextInput::hand_on_ruled(const HandOn& hand_on, bool at_end) {
+    if (ruled_ == handed_on_ && !at_end) return;
     const std::size_t start = text_.start_;
-    return {text_.bytes_.data() + start, from - start, to - start, at_end, may_hold_nul};
+    hand_on({text_.bytes_.data() + start, handed_on_ - start, ruled_ - start, at_end, nul_});
+    handed_on_ = ruled_;
 }
 
 TextFacts TextInput::find_facts() {

@@ -92,22 +92,26 @@ private:
     bool rule_plain_blocks(std::size_t end, bool at_end);
     void apply_rules(bool at_end);
     void drop_carriage_returns();
-    bool load_on_two_threads(const HandOn& hand_on, std::size_t& handed_on);
-    void load_on_one_thread(const HandOn& hand_on, std::size_t handed_on);
-    TextArrived arrived(std::size_t from, std::size_t to, bool at_end, bool may_hold_nul) const;
+    bool may_read_ahead() const;
+    bool load_on_two_threads(const HandOn& hand_on);
+    void load_on_one_thread(const HandOn& hand_on);
+    void hand_on_ruled(const HandOn& hand_on, bool at_end);
     TextFacts find_facts();
 
     std::FILE* file_;
     const char* path_;
     std::size_t read_size_;
     Text text_;
-    // Offsets in the block read: the bytes are read up to raw_end_, and the rules are
-    // applied up to ruled_, which ends the text so far. While a second thread reads, it
-    // alone touches raw_end_, ended_ and failed_; this thread, the rest.
-    std::size_t raw_end_ = 0, ruled_ = 0;
-    bool ended_ = false;  // no more bytes are data: the file ended, or a Ctrl-Z came
-    bool failed_ = false;
-    bool nul_ = false, shift_out_ = false;
-    Utf8Validator utf8_;
+
+    // Where the loading stands, as offsets in the block read and what the text so far
+    // holds. While a second thread reads, it alone touches raw_end_, ended_ and failed_,
+    // and the block beyond what it made ready; this thread, the rest.
+    std::size_t raw_end_ = 0;    // the bytes are read up to here
+    std::size_t ruled_ = 0;      // the rules hold up to here, the end of the text so far
+    std::size_t handed_on_ = 0;  // the text is handed on up to here
+    bool ended_ = false;         // no more bytes are data: the file ended, or a Ctrl-Z came
+    bool failed_ = false;        // a read failed
+    bool nul_ = false, shift_out_ = false;  // the text so far holds a NUL, a 0x0E
+    Utf8Validator utf8_;                    // what the text so far holds of UTF-8
     TextFacts facts_;
 };
