@@ -90,7 +90,8 @@ inline ByteBits byte_bits(const char* bytes) {
 }
 
 // The CRs of a block that no line feed follows, the byte after the block a line feed or
-// not as line_feed_next says.
+// not as line_feed_next says. glance's SSE2 form below finds them its own way, and must
+// agree: the test ByteBits.MarkExactlyTheBytesLookedFor holds the two together.
 inline std::uint64_t lone_carriage_returns(const ByteBits& bits, bool line_feed_next) {
     const std::uint64_t before_line_feed = bits.line_feed >> 1 | std::uint64_t{line_feed_next}
                                                                      << (kBlockBytes - 1);
@@ -114,6 +115,7 @@ inline BlockGlance glance(const char* bytes) {
     __m128i any = _mm_setzero_si128(), ruled = _mm_setzero_si128();
     for (int part = 0; part < 4; ++part) {
         any = _mm_or_si128(any, blocks[part]);
+        // lone_carriage_returns, for sixteen bytes against the sixteen after each.
         const __m128i cr = _mm_cmpeq_epi8(blocks[part], _mm_set1_epi8('\r'));
         const __m128i line_feed_next = _mm_cmpeq_epi8(next[part], _mm_set1_epi8('\n'));
         ruled = _mm_or_si128(ruled, _mm_andnot_si128(line_feed_next, cr));

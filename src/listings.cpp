@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "byte_masks.h"
@@ -148,7 +149,7 @@ private:
         CutLine cut{};
         do {
             if (lines.at_end()) break;
-            lines.read_line(cut);  // no line is too long: the reading refused such a file
+            if (const std::optional<CutLine> read = lines.read_line()) cut = *read;
         } while (is_empty(cut));
         field = cut.line;
     }
@@ -200,8 +201,7 @@ Listing listing_of(const Listings& listings, const ListingItem& item) {
         // A NUL cut the title, or its line stands without its line feed: the line is read
         // again, as the title was.
         TextLines title_line(listing.title.start, text.end(), listings.facts.may_hold_nul);
-        CutLine title{};
-        title_line.read_line(title);
+        title_line.read_line();
         fields.read_from(title_line.rest());
     }
     return listing;

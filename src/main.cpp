@@ -7,6 +7,7 @@
 #include "maker.h"
 #include "messages.h"
 #include "page.h"
+#include "page_entries.h"
 #include "system/process.h"
 #include "system/progress.h"
 #include "text_input.h"
@@ -45,7 +46,7 @@ void run(int argc, char** argv) {
     if (input == nullptr) fail({"Cannot find input file ", input_path, " !\n"});
     say({"Reading in ", input_path, ".\n"});
     Listings listings = read_listings(std::move(input));
-    announce_listings(listings.items.size());
+    announce_listings(listings.items.size(), kEntryOpening);
 
     say({"Sorting links.\n"});
     sort_listings(listings);

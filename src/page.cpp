@@ -35,7 +35,9 @@ std::string_view named_in_folder(const char* page_name) {
 
 // Nothing is written when the name is already taken, however big the page would be. An
 // output argument that names a folder, as "", "pages/", "." and ".." do, would leave the
-// page a name that begins with a dot: a hidden file that nobody meant.
+// page a name that begins with a dot: a hidden file that nobody meant. The web page says
+// this rule in its own words, where the program says "Error making output" (outcomeOf in
+// web/page.js): a change here changes it there.
 void check_page_name(const char* page_name) {
     const std::string_view named = named_in_folder(page_name);
     if (named.empty() || named == "." || named == "..") fail_making_output();

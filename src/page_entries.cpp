@@ -38,7 +38,7 @@ Entry entry_of(const Listings& listings, const ListingItem& item) {
             !listing.description.text().starts_with('*')};
 }
 
-constexpr std::string_view kOpening = "<A HREF=\"", kAfterAddress = "\">", kAfterTitle = "</A>";
+constexpr std::string_view kAfterAddress = "\">", kAfterTitle = "</A>";
 // "<DT>" and the page's line end, as one piece.
 constexpr auto kEndBytes = [] {
     constexpr std::string_view kDefinitionTerm = "<DT>";
@@ -50,7 +50,7 @@ constexpr auto kEndBytes = [] {
 constexpr std::string_view kEnd(kEndBytes.data(), kEndBytes.size());
 // What an entry adds to its fields' text, and the largest entry there can be.
 constexpr std::size_t kMarkup =
-    kOpening.size() + kAfterAddress.size() + kAfterTitle.size() + 1 + kEnd.size();
+    kEntryOpening.size() + kAfterAddress.size() + kAfterTitle.size() + 1 + kEnd.size();
 constexpr std::size_t kLargestEntry = 3 * kMaxLineLength + kMarkup;
 
 // The size of each writing thread's buffer: kBufferSize, or for a small page, what the
@@ -65,7 +65,7 @@ std::size_t buffer_size(const Listings& listings) {
 }
 
 std::size_t size_of(const Entry& entry) {
-    return kOpening.size() + entry.address.size() + kAfterAddress.size() + entry.title.size() +
+    return kEntryOpening.size() + entry.address.size() + kAfterAddress.size() + entry.title.size() +
            kAfterTitle.size() + (entry.described ? 1 + entry.description.size() : 0) + kEnd.size();
 }
 
@@ -77,7 +77,7 @@ char* put(char* out, std::string_view text) {
 
 // <A HREF="address">title</A> description<DT> and a line end; returns the end.
 char* write_entry(char* out, const Entry& entry) {
-    out = put(put(put(out, kOpening), entry.address), kAfterAddress);
+    out = put(put(put(out, kEntryOpening), entry.address), kAfterAddress);
     out = put(put(out, entry.title), kAfterTitle);
     if (entry.described) out = put(put(out, " "), entry.description);
     return put(out, kEnd);

@@ -45,12 +45,12 @@ constexpr auto placed_before = [](const ListingItem& a, const ListingItem& b) {
     return a.place() < b.place();
 };
 
-template <class Before>
-void insertion_sort(ListingItem* items, std::size_t count, Before before) {
+template <class InOrder>
+void insertion_sort(ListingItem* items, std::size_t count, InOrder in_order) {
     for (std::size_t i = 1; i < count; ++i) {
         ListingItem item = items[i];
         std::size_t place = i;
-        for (; place > 0 && before(item, items[place - 1]); --place)
+        for (; place > 0 && in_order(item, items[place - 1]); --place)
             items[place] = items[place - 1];
         items[place] = item;
     }
@@ -162,9 +162,11 @@ void key_again(const Listings& listings, const Run& run) {
 // comes off it first.
 void sort_ties(const Run& run, std::vector<Run>& pending) {
     const std::size_t added_from = pending.size();
-    for (std::size_t first = 0, end; first < run.count; first = end) {
+    std::size_t end = 0;
+    for (std::size_t first = 0; first < run.count; first = end) {
         const std::uint64_t key = run.items[first].key;
-        for (end = first + 1; end < run.count && run.items[end].key == key;) ++end;
+        end = first + 1;
+        while (end < run.count && run.items[end].key == key) ++end;
         const std::size_t count = end - first;
         if (count < 2) continue;
         if (!holds_title_end(key)) {

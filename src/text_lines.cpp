@@ -3,22 +3,20 @@
 
 #include <cstring>
 
-LineRead TextLines::read_line(CutLine& line) {
+std::optional<CutLine> TextLines::read_line() {
     if (next_ == end_) {
         at_end_ = true;
-        return LineRead::end_of_data;
+        return std::nullopt;
     }
     const char* const start = next_;
     const void* const line_feed = std::memchr(start, '\n', end_ - start);
     const std::size_t to_end =
         (line_feed != nullptr ? static_cast<const char*>(line_feed) : end_) - start;
     const CutLine cut = cut_line(start, to_end, line_feed != nullptr, may_hold_nul_);
-    if (cut.too_long) return LineRead::too_long;
+    if (cut.too_long) return cut;
     next_ = start + cut.next;
     // A full line leaves its line feed to the next read; as with fgets, the end of the
     // data is noticed by that read, too.
-    if (cut.next > to_end) ++lines_read_;
     if (line_feed == nullptr && cut.characters < kMaxLineLength) at_end_ = true;
-    line = cut;
-    return LineRead::line;
+    return cut;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 // A line holds at most this many characters; its line feed is kept when it fits.
@@ -75,12 +76,6 @@ inline const char* after_line_end(const Line& line) {
 
 // ---- Lines one at a time.
 
-enum class LineRead {
-    line,         // a line was delivered
-    end_of_data,  // nothing was left; the line is untouched
-    too_long,     // the line holds more than kMaxLineLength characters
-};
-
 // The lines of a text, read one at a time from a line start on, like fgets with a capacity
 // of kMaxLineLength + 1.
 class TextLines {
@@ -90,14 +85,13 @@ public:
     TextLines(const char* begin, const char* end, bool may_hold_nul)
         : next_(begin), end_(end), may_hold_nul_(may_hold_nul) {}
 
-    // Reads the next line, as cut_line cuts it. At the end of the data, and where the line
-    // is too long, line is left as it was.
-    LineRead read_line(CutLine& line);
+    // Reads the next line, as cut_line cuts it; nothing at the end of the data. A line that
+    // is too long is not read past: the program never meets one, as the reading refused
+    // such a file.
+    std::optional<CutLine> read_line();
     // True once a read has found no more data, or delivered a last line without a line
     // feed: the stream's end-of-file indicator.
     bool at_end() const { return at_end_; }
-    // The number of line feeds read so far.
-    unsigned long lines_read() const { return lines_read_; }
     // Where the text not read yet begins.
     const char* rest() const { return next_; }
 
@@ -106,5 +100,4 @@ private:
     const char* end_;
     bool may_hold_nul_;
     bool at_end_ = false;
-    unsigned long lines_read_ = 0;
 };

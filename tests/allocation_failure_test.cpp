@@ -10,6 +10,7 @@
 #include "expected_messages.h"
 #include "folder_snapshot.h"
 #include "hidden_proc.h"
+#include "listings_from.h"
 #include "run_program.h"
 #include "same_bytes.h"
 #include "temp_dir.h"

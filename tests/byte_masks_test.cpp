@@ -63,6 +63,7 @@ TEST(ByteBits, MarkExactlyTheBytesLookedFor) {
             std::uint64_t lone_cr = 0;
             for (std::size_t i = 0; i < kBlockBytes; ++i)
                 lone_cr |= std::uint64_t{followed[i] == '\r' && followed[i + 1] != '\n'} << i;
+            EXPECT_EQ(lone_carriage_returns(bits, next == '\n'), lone_cr);
             EXPECT_EQ(at_a_glance.beyond_ascii, high != 0);
             EXPECT_EQ(at_a_glance.ruled, (lone_cr | bits.ctrl_z | bits.nul | bits.shift_out) != 0);
         }

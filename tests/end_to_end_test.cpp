@@ -23,6 +23,7 @@
 
 #include "expected_messages.h"
 #include "folder_snapshot.h"
+#include "listings_from.h"
 #include "page_parts.h"
 #include "platform.h"
 #include "run_program.h"

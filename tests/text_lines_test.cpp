@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,26 +12,27 @@
 namespace {
 
 struct Read {
-    LineRead result;
-    std::string line;  // the line's text after the read
+    bool line;         // a line was read, not the end of the data
+    std::string text;  // the text of the last line read
     bool at_end;
     bool operator==(const Read&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Read& read) {
-    return out << "{" << static_cast<int>(read.result) << ", " << testing::PrintToString(read.line)
-               << ", " << read.at_end << "}";
+    return out << "{" << read.line << ", " << testing::PrintToString(read.text) << ", "
+               << read.at_end << "}";
 }
 
-// Reads the lines of text until it ends or a read fails.
+// Reads the lines of text until it ends.
 std::vector<Read> read_all(const std::string& text) {
     TextLines lines(text.data(), text.data() + text.size(), true);
     std::vector<Read> reads;
     CutLine cut{};
     for (;;) {
-        LineRead result = lines.read_line(cut);
-        reads.push_back({result, as_read(cut.line), lines.at_end()});
-        if (result != LineRead::line || lines.at_end()) return reads;
+        const std::optional<CutLine> read = lines.read_line();
+        if (read) cut = *read;
+        reads.push_back({read.has_value(), as_read(cut.line), lines.at_end()});
+        if (!read || cut.too_long || lines.at_end()) return reads;
     }
 }
 
@@ -42,7 +44,7 @@ struct ReadCase {
 
 TEST(TextLines, ReadsLinesAsFgetsWouldFromTheText) {
     const std::string full(kMaxLineLength, 'x');
-    const auto line = LineRead::line, end = LineRead::end_of_data;
+    const bool line = true, end = false;
     const ReadCase cases[] = {
         {"empty text", "", {{end, "", true}}},
         {"line feeds", "a\nb\n", {{line, "a\n", false}, {line, "b\n", false}, {end, "b\n", true}}},
@@ -66,13 +68,27 @@ TEST(TextLines, ReadsLinesAsFgetsWouldFromTheText) {
     }
 }
 
-TEST(TextLines, RefusesLongerLinesAndCountsTheLinesBefore) {
-    const std::string text = "a\r\n\r\nb\n" + std::string(kMaxLineLength, 'x') + "y\n";
-    TextLines lines(text.data(), text.data() + text.size(), false);
-    CutLine cut{};
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(lines.read_line(cut), LineRead::line);
-    EXPECT_EQ(lines.read_line(cut), LineRead::too_long);
-    EXPECT_EQ(lines.lines_read(), 3u);
+TEST(CutLine, FindsLinesTooLongByTheirCharacters) {
+    const std::string most(kMaxLineLength, 'x');
+    struct Case {
+        std::string line;  // from its start to its line feed, or to the data's end
+        bool line_feed;
+        bool too_long;
+    };
+    const Case cases[] = {
+        {most, true, false},
+        {most, false, false},
+        {most + "\r", true, false},  // the CR before a line feed is no character
+        {most + "\r", false, true},  // a CR that ends the data is one
+        {most + "y", true, true},
+        {most + "y", false, true},
+        {std::string("\0", 1) + most, true, true},  // a NUL cuts the text, not the line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.line.substr(kMaxLineLength - 2)) +
+                     (c.line_feed ? " before a line feed" : " at the end"));
+        EXPECT_EQ(cut_line(c.line.data(), c.line.size(), c.line_feed, true).too_long, c.too_long);
+    }
 }
 
 TEST(TextLines, FindsLinesOfEveryLength) {
@@ -82,10 +98,10 @@ TEST(TextLines, FindsLinesOfEveryLength) {
     for (std::size_t length = 0; length < 200; ++length) {
         std::string line(length, static_cast<char>('!' + length % 90));
         text += line + (length % 3 == 0 ? "\r\n" : "\n");
-        expected.push_back({LineRead::line, line + "\n", false});
+        expected.push_back({true, line + "\n", false});
     }
     text += "last";
-    expected.push_back({LineRead::line, "last", true});
+    expected.push_back({true, "last", true});
     EXPECT_EQ(read_all(text), expected);
 }
 

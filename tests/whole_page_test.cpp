@@ -22,6 +22,7 @@
 #include "expected_messages.h"
 #include "folder_snapshot.h"
 #include "hidden_proc.h"
+#include "listings_from.h"
 #include "page_parts.h"
 #include "run_program.h"
 #include "same_bytes.h"

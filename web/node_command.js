@@ -11,7 +11,9 @@
 const threads = require('worker_threads');
 
 const kEndingSignals = ['SIGINT', 'SIGTERM', 'SIGHUP'];
-const kCreateNew = 0o300;  // O_CREAT | O_EXCL, as the program makes a file of its own
+// O_CREAT | O_EXCL, with which the program opens the page's temporary file, and no other
+// (create_named_page_file in src/system/page_file_posix.cpp, which names this place too).
+const kCreateNew = 0o300;
 // What the program thread notes of the file it makes, for this one to take away: its state,
 // then the length and the bytes of its absolute path. Once this thread ends the run
 // (kEnding), the program thread makes no more files, takes away one it was making as soon

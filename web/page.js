@@ -167,6 +167,8 @@ function outcomeOf(result, lastSaid) {
     return 'The file is no longer where it was chosen; choose it again.';
   }
   if (result.unreadable) return 'The file could not be read; choose it again.';
+  // The program's rule for a name it cannot use, in the page's words: check_page_name in
+  // src/page.cpp, which names this place too.
   if (lastSaid === 'Error making output') {
     return 'The page name cannot be used: it may not be empty, hold a slash, or be . or ..; ' +
       'choose another.';

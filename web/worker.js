@@ -18,10 +18,13 @@
 
 Module.stderr = takeMessageByte;
 Module.stdout = () => {};
-// Every listing is read, and the page will hold a link for each.
+// Every listing is read, and the page will hold a link for each, on a line that begins with
+// the bytes of linkStart, as no other line does.
 let pageLinks = 0;
-Module.onListingsRead = (links) => {
+let linkStart = null;
+Module.onListingsRead = (links, entryOpening) => {
   pageLinks = links;
+  linkStart = entryOpening;
   self.postMessage({ kind: 'sorting', links });
 };
 const runtimeReady = new Promise((resolve, reject) => {
@@ -128,7 +131,7 @@ function makePageFile(parent, name, mode, dev) {
     node.pieces = [];  // Blobs of what was written, in order
     node.gathered = new Uint8Array(kGatherBytes);
     node.gatheredBytes = 0;
-    node.links = new LinkCounter();
+    node.links = new LinkCounter(linkStart);
   }
   return node;
 }
@@ -168,8 +171,6 @@ function blobOf(node) {
 
 // ---- What the page holds.
 
-// Each link is a line of the page of its own, which begins so; no other line does.
-const kLinkStart = new TextEncoder().encode('<A HREF="');
 // The preview shows the page's first links: a page of a million would freeze the tab.
 const kPreviewLinks = 1000;
 // The preview's copy of the page opens its links in a new tab, outside the preview, and
@@ -177,18 +178,21 @@ const kPreviewLinks = 1000;
 const kPreviewHead = '<meta http-equiv="Content-Security-Policy" content="script-src \'none\'">' +
   '<base target="_blank">';
 
-// Counts the page's links as its bytes go by, and notes where the preview ends: at the
-// start of the line after its last link, or at the page's end.
+// Counts the page's links as its bytes go by, each a line that begins with the bytes of
+// start, and notes where the preview ends: at the start of the line after its last link,
+// or at the page's end.
 class LinkCounter {
-  constructor() {
+  constructor(start) {
+    this.start = start;
     this.links = 0;
     this.previewEnd = null;
     this.passed = 0;     // bytes gone by
     this.lineStart = 0;  // where the line last begun begins
-    this.matched = 0;    // bytes of kLinkStart matched there, or -1
+    this.matched = 0;    // bytes of start matched there, or -1
   }
 
   add(bytes) {
+    const { start } = this;
     let { links, matched, lineStart } = this;
     for (let at = 0; at < bytes.length;) {
       if (matched < 0) {
@@ -197,9 +201,9 @@ class LinkCounter {
         at = lineEnd + 1;
         lineStart = this.passed + at;
         matched = 0;
-      } else if (bytes[at++] !== kLinkStart[matched]) {
+      } else if (bytes[at++] !== start[matched]) {
         matched = -1;
-      } else if (++matched === kLinkStart.length) {
+      } else if (++matched === start.length) {
         if (links === kPreviewLinks) this.previewEnd = lineStart;
         links++;
         matched = -1;
@@ -224,7 +228,7 @@ function holdLock(name) {
   });
 }
 
-function convert(file, output) {
+function runProgram(file, output) {
   placeListing(file);
   FS.mkdir('/page');
   FS.mount(PAGEFS, {}, '/page');
@@ -249,7 +253,7 @@ self.onmessage = async ({ data }) => {
     await holdLock(data.lock);
     self.postMessage({ kind: 'started' });
     await runtimeReady;
-    self.postMessage(convert(data.file, data.output));
+    self.postMessage(runProgram(data.file, data.output));
   } catch (error) {
     postMessages();
     self.postMessage({ kind: 'stopped', error: String(error && error.message || error) });

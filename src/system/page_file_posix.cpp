@@ -166,6 +166,9 @@ std::unique_ptr<PageFile> create_named_page_file(const char* page_name, NamingSt
             page_name, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", random);
         if (path.size() >= sizeof pending_path) return nullptr;
         SignalsHeld held;
+        // The web build's command knows the file it must take away at a signal by these
+        // flags, O_CREAT and O_EXCL (kCreateNew in web/node_command.js): the program opens
+        // no other file with both.
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return nullptr;

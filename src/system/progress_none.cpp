@@ -1,4 +1,4 @@
 // A command's run is watched by its messages alone.
 #include "progress.h"
 
-void announce_listings(std::size_t) {}
+void announce_listings(std::size_t, std::string_view) {}

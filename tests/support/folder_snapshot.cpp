@@ -1,11 +1,10 @@
 // What a folder holds, for comparing before and after a run.
 #include "folder_snapshot.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#include "same_bytes.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -33,30 +32,6 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return entries;
 }
 
-namespace {
-
-// Up to 24 bytes of text from at, with line ends and other bytes that do not print escaped.
-std::string excerpt(const std::string& text, std::size_t at) {
-    std::string shown;
-    for (std::size_t i = at; i < text.size() && i < at + 24; ++i) {
-        const unsigned char byte = text[i];
-        char escaped[8];
-        if (byte == '\n') {
-            shown += "\\n";
-        } else if (byte == '\r') {
-            shown += "\\r";
-        } else if (byte < 0x20 || byte >= 0x7f || byte == '\\') {
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        } else {
-            shown += static_cast<char>(byte);
-        }
-    }
-    return "\"" + shown + (at + 24 < text.size() ? "\"..." : "\"");
-}
-
-}  // namespace
-
 std::string folder_difference(const std::map<std::string, std::string>& actual,
                               const std::map<std::string, std::string>& expected) {
     std::string report;
@@ -65,29 +40,13 @@ std::string folder_difference(const std::map<std::string, std::string>& actual,
         if (found == actual.end()) {
             report += name + ": missing\n";
         } else if (found->second != held) {
-            const auto [at, ignored] =
-                std::mismatch(held.begin(), held.end(), found->second.begin(), found->second.end());
-            const std::size_t offset = at - held.begin();
-            report += name + ": " + std::to_string(found->second.size()) + " bytes where " +
-                      std::to_string(held.size()) + " were expected; from byte " +
-                      std::to_string(offset) + ", " + excerpt(found->second, offset) + " where " +
-                      excerpt(held, offset) + " was expected\n";
+            report += name + ": " + bytes_difference(found->second, held) + "\n";
         }
     }
     for (const auto& [name, held] : actual) {
         if (!expected.contains(name)) {
-            report += name + ": not expected, " + excerpt(held, 0) + "\n";
+            report += name + ": not expected; " + bytes_difference(held, "") + "\n";
         }
     }
     return report;
-}
-
-std::string many_listings(int count) {
-    std::string bytes;
-    for (int i = 0; i < count; ++i) {
-        std::string number = std::to_string(i);
-        bytes += "Title " + number + "\nhttps://example.org/" + number + "\nA description " +
-                 number + "\n";
-    }
-    return bytes;
 }

@@ -9,11 +9,7 @@
 // file's size) or its kind alone (a folder, a FIFO), so that any change shows.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& folder);
 
-// "" where actual holds what expected does; else, for each entry that differs, a line
-// that says how, short enough to read whatever the entries' sizes: the first byte where
-// they differ, and a few bytes from there, escaped.
+// "" where actual holds what expected does; else, for each entry that differs, what
+// bytes_difference says of it, short enough to read whatever the entries' sizes.
 std::string folder_difference(const std::map<std::string, std::string>& actual,
                               const std::map<std::string, std::string>& expected);
-
-// A listing file of count listings, "Title N", "https://example.org/N", "A description N".
-std::string many_listings(int count);

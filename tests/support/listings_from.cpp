@@ -1,4 +1,4 @@
-// Listings for unit tests, read from bytes as the program reads a listing file.
+// Listing files for tests, and their listings, read as the program reads a listing file.
 #include "listings_from.h"
 
 #include "line_text.h"
@@ -18,6 +18,16 @@ std::string listing_file(const std::vector<Fields>& listings) {
             if (field.empty()) break;  // the file ends here
             bytes += field.back() == '\n' ? field : field + '\0' + '\n';
         }
+    }
+    return bytes;
+}
+
+std::string many_listings(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        std::string number = std::to_string(i);
+        bytes += "Title " + number + "\nhttps://example.org/" + number + "\nA description " +
+                 number + "\n";
     }
     return bytes;
 }

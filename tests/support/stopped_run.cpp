@@ -42,10 +42,13 @@ StoppedRun signal_and_finish(RunningProgram& run, int signal, bool caught) {
 
 }  // namespace
 
-bool wait_for_page_file(const RunningProgram& running, const fs::path& folder, bool holding_bytes) {
+bool wait_for_page_file(const RunningProgram& running, const fs::path& folder,
+                        const fs::path& input, bool holding_bytes) {
     const auto pid = static_cast<pid_t>(running.id);
     const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
     const std::string prefix = folder.string() + "/";
+    // /proc shows each open file by its path with every link followed.
+    const fs::path input_file = fs::weakly_canonical(input);
     for (auto start = std::chrono::steady_clock::now();
          std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
         if (has_ended(pid)) return false;
@@ -56,7 +59,7 @@ bool wait_for_page_file(const RunningProgram& running, const fs::path& folder, b
             std::error_code link_error;
             std::string target = fs::read_symlink(entry.path(), link_error).string();
             struct stat status {};
-            if (!link_error && target.starts_with(prefix) && !target.ends_with("/list.txt") &&
+            if (!link_error && target.starts_with(prefix) && fs::path(target) != input_file &&
                 (!holding_bytes ||
                  (stat(entry.path().c_str(), &status) == 0 && status.st_size > 0))) {
                 return true;
@@ -73,7 +76,7 @@ StoppedRun stop_while_writing(const std::string& program, const fs::path& folder
     const auto before = snapshot(page_folder);
     for (int attempt = 1;; ++attempt) {
         RunningProgram run = start_program(program, folder, args);
-        bool caught = wait_for_page_file(run, page_folder, holding_bytes);
+        bool caught = wait_for_page_file(run, page_folder, folder / args.at(0), holding_bytes);
         StoppedRun stopped = signal_and_finish(run, signal, caught);
         if (caught || attempt == 3) return stopped;
         std::error_code ignored;

@@ -9,12 +9,12 @@
 
 #include "run_program.h"
 
-// Waits until the started program has a file open in folder, other than its input, that
-// holds bytes: the page, being written; or, with holding_bytes false, merely open, for a
-// FUSE file system whose sizes only its busy daemon can tell. False when the program
-// ended first.
+// Waits until the started program has a file open in folder, other than its input, the
+// file input names, that holds bytes: the page, being written; or, with holding_bytes
+// false, merely open, for a FUSE file system whose sizes only its busy daemon can tell.
+// False when the program ended first.
 bool wait_for_page_file(const RunningProgram& running, const std::filesystem::path& folder,
-                        bool holding_bytes = true);
+                        const std::filesystem::path& input, bool holding_bytes = true);
 
 // How long a run may go on once a signal that ends it is sent.
 inline constexpr std::chrono::seconds kEndAfterSignal{2};
@@ -25,8 +25,8 @@ struct StoppedRun {
     bool ended_in_time;  // the run ended within kEndAfterSignal of it; else it was killed
 };
 
-// Runs program with args in folder, and sends it signal once it writes its page into
-// page_folder. A run that ends before it can be caught writing is tried again, a few times,
+// Runs program with args in folder, the first of them its input, and sends it signal once
+// it writes its page into page_folder. A run that ends before it can be caught writing is tried again, a few times,
 // since that is a matter of timing, after what it made in page_folder is cleared away.
 StoppedRun stop_while_writing(const std::string& program, const std::filesystem::path& folder,
                               const std::vector<std::string>& args, int signal,
