@@ -16,8 +16,6 @@
 //                            each, default 21) and cold (RUNS / 2 + 1), with each step's
 //                            time; on every file, or on FILE alone: ASCII, UTF-8,
 //                            real-like or real
-// With BRINDLE_REAL_TITLES naming a listing of real page titles (bench/real-titles makes
-// one), the report and the A/B take it too.
 //   benchmark --web BRINDLE_JS [RUNS [LIKE]]
 //                            node BRINDLE_JS, the web build's command, against this brindle,
 //                            in turns (default 5 runs), Node's start-up timed apart; and
@@ -29,6 +27,8 @@
 //   benchmark --page PAGE BRINDLE_JS [RUNS]
 //                            the web page PAGE (its index.html) in Chromium against node
 //                            BRINDLE_JS, in turns (default 5 runs), by bench/page_benchmark.mjs
+// With BRINDLE_REAL_TITLES naming a listing of real page titles (bench/real-titles makes
+// one), the report and the A/B take it too.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -180,6 +180,21 @@ Steps time_steps(const std::string& input, const std::string& page,
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The medians of some runs' steps.
+Steps median_steps(const std::vector<Steps>& runs) {
+    std::vector<double> reading, sorting, writing, whole;
+    for (const Steps& run : runs) {
+        reading.push_back(run.reading), sorting.push_back(run.sorting);
+        writing.push_back(run.writing), whole.push_back(run.whole);
+    }
+    return {median(reading), median(sorting), median(writing), median(whole)};
+}
+
+void report_steps(const char* name, const Steps& steps) {
+    std::printf("         %-5s %.3f s: reading %.0f, sorting %.0f, writing %.0f ms\n", name,
+                steps.whole, steps.reading * 1e3, steps.sorting * 1e3, steps.writing * 1e3);
 }
 
 // The tr/paste/sort/awk way to the same page, for listings without empty lines.
@@ -400,21 +415,6 @@ int benchmark_wrong(const fs::path& folder) {
 
 }  // namespace
 
-// The medians of some runs' steps.
-Steps median_steps(const std::vector<Steps>& runs) {
-    std::vector<double> reading, sorting, writing, whole;
-    for (const Steps& run : runs) {
-        reading.push_back(run.reading), sorting.push_back(run.sorting);
-        writing.push_back(run.writing), whole.push_back(run.whole);
-    }
-    return {median(reading), median(sorting), median(writing), median(whole)};
-}
-
-void report_steps(const char* name, const Steps& steps) {
-    std::printf("         %-5s %.3f s: reading %.0f, sorting %.0f, writing %.0f ms\n", name,
-                steps.whole, steps.reading * 1e3, steps.sorting * 1e3, steps.writing * 1e3);
-}
-
 // This build's brindle against another, A against B, in turns on the same files: the way
 // each optimisation earns its place (build the program without it, then compare). In two
 // states of the machine's memory: warm, the runs back to back; and cold, each after a pause
@@ -426,9 +426,10 @@ int benchmark_against(const fs::path& folder, const std::string& other, int runs
                       const std::string& only) {
     const std::string page = (folder / "page").string();
     const int cold_runs = runs / 2 + 1;
-    std::printf("this brindle against %s, in turns: medians of %d runs back to back (warm), and "
-                "of %d runs each after a pause of %lld s (cold)\n",
-                other.c_str(), runs, cold_runs, static_cast<long long>(kColdPause.count()));
+    std::printf(
+        "this brindle against %s, in turns: medians of %d runs back to back (warm), and "
+        "of %d runs each after a pause of %lld s (cold)\n",
+        other.c_str(), runs, cold_runs, static_cast<long long>(kColdPause.count()));
     std::vector<std::pair<std::string, std::string>> files;
     for (Words words : {Words::ascii, Words::utf8, Words::real}) {
         const std::string name = words == Words::real ? "real-like" : words_name(words);
@@ -441,6 +442,12 @@ int benchmark_against(const fs::path& folder, const std::string& other, int runs
         if (const std::string titles = real_titles(); !titles.empty()) {
             files.push_back({"real", titles});
         }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr,
+                     "benchmark: no file to time: FILE is ASCII, UTF-8, real-like or "
+                     "real (with BRINDLE_REAL_TITLES)\n");
+        return 1;
     }
     for (const auto& [name, path] : files) {
         for (const bool cold : {false, true}) {
@@ -503,18 +510,22 @@ int benchmark_web(const fs::path& folder, const std::string& command, int runs,
             native.push_back(convert_afresh({BRINDLE_PATH}, input, page).seconds);
             web.push_back(convert_afresh({node, "node", command}, input, page).seconds);
             start_up.push_back(run({node, "node", command}, "/dev/null").seconds);
-            floor.push_back(run_ok({node, "node", "-e", kWebAssemblyFloor, input}, "/dev/null").seconds);
+            floor.push_back(
+                run_ok({node, "node", "-e", kWebAssemblyFloor, input}, "/dev/null").seconds);
             bare.push_back(run_ok({node, "node", "-e", "0"}, "/dev/null").seconds);
         }
         const double a = median(native), b = median(web), c = median(start_up);
         const double least = median(floor) - median(bare), ratio = (b - c) / a;
         std::printf("%-6s 1M listings: native %.3f s, node %.3f s, of which start-up %.3f s\n",
                     words_name(words), a, b, c);
-        std::printf("       (node - start-up) / native %.2f  (target at most 3: %s); "
-                    "node / native %.2f\n",
-                    ratio, verdict(ratio <= 3), b / a);
-        std::printf("       floor: reading the file into fresh WebAssembly memory %.3f s, "
-                    "%.2f x native\n", least, least / a);
+        std::printf(
+            "       (node - start-up) / native %.2f  (target at most 3: %s); "
+            "node / native %.2f\n",
+            ratio, verdict(ratio <= 3), b / a);
+        std::printf(
+            "       floor: reading the file into fresh WebAssembly memory %.3f s, "
+            "%.2f x native\n",
+            least, least / a);
         if (!like.empty()) {
             const double d = median(alike);
             std::printf("       %s %.3f s; (node - start-up) / it %.2f\n", like.c_str(), d,

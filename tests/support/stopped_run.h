@@ -26,8 +26,9 @@ struct StoppedRun {
 };
 
 // Runs program with args in folder, the first of them its input, and sends it signal once
-// it writes its page into page_folder. A run that ends before it can be caught writing is tried again, a few times,
-// since that is a matter of timing, after what it made in page_folder is cleared away.
+// it writes its page into page_folder. A run that ends before it can be caught writing is
+// tried again, a few times, since that is a matter of timing, after what it made in
+// page_folder is cleared away.
 StoppedRun stop_while_writing(const std::string& program, const std::filesystem::path& folder,
                               const std::vector<std::string>& args, int signal,
                               const std::filesystem::path& page_folder, bool holding_bytes = true);
