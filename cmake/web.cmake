@@ -9,18 +9,34 @@ set(WEB_PROGRAM -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
 # A program for Node on the real file system, which ends with its exit status. The tests
 # built for WebAssembly are such programs too.
 set(WEB_NODE_PROGRAM ${WEB_PROGRAM} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
-# The command for Node is such a program, with what node_command.js adds (its own thread,
-# signals, pipes), up to 4 GiB of memory. Its first line lets the system run it as a
-# program, with Node. -sIMPORTED_MEMORY=1 is there for the tests alone: the memory is then
-# made in JavaScript, where their wrapper (tests/support/node_memory_limit.js) caps it at
-# a row's limit, since Node itself cannot run under one. It changes nothing else the
-# program does.
+# The glue of a program whose JavaScript is its own (node_command.js, worker.js) follows
+# terms.js, which checks what the glue leans on in Emscripten. A test build has
+# break_term.js between the two, which breaks the term a test names.
+#   link_web_glue(TARGET GLUE [BREAK_TERM])
+function(link_web_glue target glue)
+  set(files ${PROJECT_SOURCE_DIR}/web/terms.js)
+  if("${ARGN}" STREQUAL "BREAK_TERM")
+    list(APPEND files ${PROJECT_SOURCE_DIR}/tests/web/break_term.js)
+  endif()
+  list(APPEND files ${glue})
+  list(TRANSFORM files PREPEND "SHELL:--pre-js " OUTPUT_VARIABLE options)
+  target_link_options(${target} PRIVATE ${options})
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS "${files}")
+endfunction()
+# The command for Node is a program for Node on the real file system, with what
+# node_command.js adds (its own thread, signals, pipes), up to 4 GiB of memory. That file
+# starts the program, on a thread where the runtime must never shut down (-sEXIT_RUNTIME=0:
+# node_command.js says why). Its first line lets the system run it as a program, with
+# Node. -sIMPORTED_MEMORY=1 is there for the tests alone: the memory is then made in
+# JavaScript, where their wrapper (tests/support/node_memory_limit.js) caps it at a row's
+# limit, since Node itself cannot run under one. It changes nothing else the program does.
+#   make_node_command(TARGET [BREAK_TERM])   BREAK_TERM: a test build, with break_term.js
 file(WRITE ${CMAKE_BINARY_DIR}/shebang.js "#!/usr/bin/env node\n")
 function(make_node_command target)
-  set(glue ${PROJECT_SOURCE_DIR}/web/node_command.js)
-  target_link_options(${target} PRIVATE ${WEB_NODE_PROGRAM} -sMAXIMUM_MEMORY=4GB
-    -sIMPORTED_MEMORY=1 --pre-js ${glue} --extern-pre-js ${CMAKE_BINARY_DIR}/shebang.js)
-  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${glue})
+  target_link_options(${target} PRIVATE ${WEB_PROGRAM} -sENVIRONMENT=node -sNODERAWFS=1
+    -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=callMain -sMAXIMUM_MEMORY=4GB
+    -sIMPORTED_MEMORY=1 --extern-pre-js ${CMAKE_BINARY_DIR}/shebang.js)
+  link_web_glue(${target} ${PROJECT_SOURCE_DIR}/web/node_command.js ${ARGN})
 endfunction()
 make_node_command(brindle)
 
@@ -45,18 +61,18 @@ add_custom_target(npm_package ALL DEPENDS ${npm}/brindle.js)
 
 # A page in folder/index.html, whose worker, the program run once on the file the page
 # hands it, may grow its memory up to maximum_memory.
+#   add_web_page(TARGET FOLDER MAXIMUM_MEMORY [BREAK_TERM])   BREAK_TERM: a test build
 function(add_web_page target folder maximum_memory)
   set(worker ${target}_worker)
   add_executable(${worker} ${PROJECT_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(${worker} PRIVATE brindle_core brindle_process)
-  set(glue ${PROJECT_SOURCE_DIR}/web/worker.js)
   # Its WebAssembly, held within, is compiled as the worker starts, not fetched from the
   # data: address that holds it, which the page's policy refuses (connect-src) and some
   # browsers say so.
   target_link_options(${worker} PRIVATE ${WEB_PROGRAM} -sMAXIMUM_MEMORY=${maximum_memory}
     -sENVIRONMENT=worker -sINVOKE_RUN=0 -sDYNAMIC_EXECUTION=0 -sWASM_ASYNC_COMPILATION=0
-    -sEXPORTED_RUNTIME_METHODS=callMain,FS -lworkerfs.js --pre-js ${glue})
-  set_target_properties(${worker} PROPERTIES LINK_DEPENDS ${glue})
+    -sEXPORTED_RUNTIME_METHODS=callMain,FS -lworkerfs.js)
+  link_web_glue(${worker} ${PROJECT_SOURCE_DIR}/web/worker.js ${ARGN})
   set(page ${CMAKE_BINARY_DIR}/${folder}/index.html)
   set(sources ${PROJECT_SOURCE_DIR}/web)
   add_custom_command(OUTPUT ${page}

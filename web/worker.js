@@ -15,6 +15,63 @@
 //                                           the run's end: the page, its file's name, and
 //                                           its start as a Blob for the preview
 //   { kind: 'stopped', error }              the program could not run to its end
+//
+// What it leans on in Emscripten, besides what web/terms.js lists for every program, each
+// checked before the program runs (checkTerms, web/terms.js):
+const kTerms = [
+  {
+    term: 'Module.callMain',
+    why: 'runs the program on the page\'s file, and returns its exit status',
+    test: 'the browser test\'s every conversion',
+    holds: () => typeof Module.callMain === 'function',
+  },
+  {
+    term: 'FS.open',
+    why: 'the program\'s open() comes here, with the path it gave, or that path made whole ' +
+      'from the working folder (Emscripten 3.1.69): the listing, named as the user knows ' +
+      'it, is opened from the folder it stands in (placeListing)',
+    test: 'the browser test\'s every conversion',
+    holds: () => typeof FS.open === 'function',
+  },
+  {
+    term: 'FS.ErrnoError',
+    why: 'what a file\'s operation throws fails the program\'s call with its errno (kEIO)',
+    test: 'the browser test\'s "a file that changed after it was chosen"',
+    holds: () => new FS.ErrnoError(kEIO).errno === kEIO,
+  },
+  {
+    term: 'WORKERFS.stream_ops.read',
+    why: 'the listing is read a window at a time by readListing, which takes its place',
+    test: 'the browser test\'s every conversion',
+    holds: () => typeof WORKERFS.stream_ops.read === 'function',
+  },
+  {
+    term: 'node.stream_ops',
+    why: 'a file\'s streams take their operations from its node\'s stream_ops, which ' +
+      'placeListing and makePageFile set',
+    test: 'the browser test\'s every conversion',
+    holds: () => probeMemoryFile().ownRead,
+  },
+  {
+    term: 'MEMFS.node_ops.mknod',
+    why: 'every file made in the page\'s folder is made by it, then made a page file ' +
+      '(makePageFile)',
+    test: 'the browser test\'s every saved page',
+    holds: () => typeof MEMFS.node_ops.mknod === 'function',
+  },
+  {
+    term: 'node.usedBytes',
+    why: 'MEMFS\'s size of a file, which appendToPage keeps as the page grows',
+    test: 'the browser test\'s every saved page',
+    holds: () => probeMemoryFile().size,
+  },
+  {
+    term: 'node.timestamp',
+    why: 'MEMFS\'s time of a file\'s last change, which appendToPage keeps',
+    test: 'none but this check: the program does not ask',
+    holds: () => probeMemoryFile().time,
+  },
+];
 
 Module.stderr = takeMessageByte;
 Module.stdout = () => {};
@@ -32,7 +89,31 @@ const runtimeReady = new Promise((resolve, reject) => {
   Module.onAbort = reject;
 });
 
-const kEIO = 29;  // Emscripten's errno for an input or output error
+// The numbers of Emscripten's C library that this file uses, which
+// src/system/page_file_web.cpp checks as it is built: errno's EIO, the bits of open()'s
+// flags that say whether a file is read, written or both (O_RDONLY, O_WRONLY, O_RDWR), and
+// their value for reading alone (O_RDONLY).
+const kEIO = 29;
+const kAccessMode = 3, kReadOnly = 0;
+
+// What the terms say of MEMFS's files, tried once on a file made for it and taken away.
+let probed = null;
+function probeMemoryFile() {
+  if (probed) return probed;
+  const path = '/terms-probe';
+  FS.writeFile(path, new Uint8Array([1, 2, 3]));
+  const node = FS.lookupPath(path).node;
+  node.usedBytes = 2;
+  node.timestamp = 1000;
+  const stat = FS.stat(path);
+  node.stream_ops = Object.assign({}, node.stream_ops, { read: () => 0 });
+  const stream = FS.open(path, kReadOnly);
+  const read = FS.read(stream, new Uint8Array(3), 0, 3, 0);
+  FS.close(stream);
+  FS.unlink(path);
+  probed = { size: stat.size === 2, time: stat.mtime.getTime() === 1000, ownRead: read === 0 };
+  return probed;
+}
 
 // ---- The program's messages, posted a line at a time as it writes them.
 
@@ -95,19 +176,23 @@ function readListing(stream, buffer, offset, length, position) {
 }
 
 // The listing stands in a folder of its own, apart from the one where the page is made,
-// so that the two may have the same name; the program opens it by the name the user knows.
+// so that the two may have the same name; the program opens it by the name the user knows,
+// from the page's folder, where it works.
 function placeListing(file) {
   listing.file = file;
   FS.mkdir('/listing');
   FS.mount(WORKERFS, { files: [file] }, '/listing');
   const path = '/listing/' + file.name;
   FS.lookupPath(path).node.stream_ops = Object.assign({}, WORKERFS.stream_ops, { read: readListing });
+  const names = [file.name, kPageFolder + '/' + file.name];
   const open = FS.open;
-  FS.open = (name, flags, ...rest) =>
-    open(name === file.name && (flags & 3) === 0 ? path : name, flags, ...rest);
+  FS.open = (name, flags, ...rest) => open(
+    names.includes(name) && (flags & kAccessMode) === kReadOnly ? path : name, flags, ...rest);
 }
 
 // ---- The folder where the page is made.
+
+const kPageFolder = '/page';
 
 // Its files are MEMFS's, but what is written to them goes into Blobs as it comes, by way of
 // a block that is filled and emptied again: MEMFS would copy a growing file whole each time
@@ -230,16 +315,17 @@ function holdLock(name) {
 
 function runProgram(file, output) {
   placeListing(file);
-  FS.mkdir('/page');
-  FS.mount(PAGEFS, {}, '/page');
-  FS.chdir('/page');
+  FS.mkdir(kPageFolder);
+  FS.mount(PAGEFS, {}, kPageFolder);
+  FS.chdir(kPageFolder);
   const status = Module.callMain([file.name, output]);
+  if (!Number.isInteger(status)) throw new Error(`Module.callMain returned ${status}, no exit status`);
   postMessages();
   const result = { kind: 'ended', status, binary: listing.binary,
     unreadable: listing.unreadable };
   if (status !== 0) return result;
   // The page is the one file the program leaves in the folder after a run that succeeded.
-  const [name] = FS.readdir('/page').filter((entry) => entry !== '.' && entry !== '..');
+  const [name] = FS.readdir(kPageFolder).filter((entry) => entry !== '.' && entry !== '..');
   const node = FS.lookupPath(name).node;
   const page = blobOf(node), counted = node.links;
   const previewed = page.slice(0, counted.previewEnd === null ? page.size : counted.previewEnd);
@@ -253,6 +339,7 @@ self.onmessage = async ({ data }) => {
     await holdLock(data.lock);
     self.postMessage({ kind: 'started' });
     await runtimeReady;
+    checkTerms('This page', kTerms);
     self.postMessage(runProgram(data.file, data.output));
   } catch (error) {
     postMessages();

@@ -16,6 +16,7 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { termsOf } from './terms_of.mjs';
 
 const [pagePath, brindleArg, examplePath, utf8Path, screenshotPath] = process.argv.slice(2);
 const brindle = path.resolve(brindleArg);  // native runs start in folders of their own
@@ -795,6 +796,27 @@ describe('the page served on 127.0.0.1', () => {
     await failedThenNextConverts(tab);
     await tab.close();
   });
+
+  // The same page, built to break the term of Emscripten's that the listing's name names
+  // (break_term.js): each, broken in turn, stops the run before the program starts.
+  const breakTermPage = path.resolve(path.dirname(pagePath), '..', 'web-break-term',
+    'index.html');
+  test('names the term of Emscripten\'s it leans on that does not hold, and runs nothing',
+    async () => {
+      assert.ok(fs.existsSync(breakTermPage),
+        `${breakTermPage} is missing: build the web build with its tests`);
+      const tab = await openPage(`file://${breakTermPage}`);
+      const refusal = /^The conversion stopped: This page cannot run with the Emscripten it was built with: it leans on (.+), which (is|are) not as it expects\.$/;
+      for (const term of termsOf('terms.js', 'worker.js')) {
+        const ended = await convert(tab, listing(`${term}.txt`, 'Title\nhttps://a.example\n*\n'));
+        assert.match(ended.text, refusal, term);
+        assert.ok(ended.text.match(refusal)[1].split(', ').includes(term), ended.text);
+        assert.equal(await messagesOf(tab), '', term);
+        assert.equal(await saveButton(tab), null);
+      }
+      await failedThenNextConverts(tab);
+      await tab.close();
+    });
 
   test('a run can be cancelled, and the next one goes ahead', async () => {
     const { file } = millionLinks();
