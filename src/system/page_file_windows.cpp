@@ -72,16 +72,13 @@ public:
         return true;
     }
 
-    // The page keeps the attributes of the file it was written in: it must not stay hidden.
-    bool finish() override {
-        FILE_BASIC_INFO visible{};
-        visible.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        bool shown = SetFileInformationByHandle(handle_, FileBasicInfo, &visible, sizeof visible);
-        return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) && shown;
-    }
+    bool finish() override { return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)); }
 
+    // The page keeps the attributes of the file it was written in, and must not stay hidden:
+    // the file is shown at the last step before the move, and is out of sight until then.
     // Without MOVEFILE_REPLACE_EXISTING, the move fails where anything stands.
     Published publish() override {
+        if (!SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL)) return Published::failed;
         if (MoveFileExW(path_.c_str(), page_name_.c_str(), 0)) {
             published_ = true;
             InterlockedExchange(&pending, 0);

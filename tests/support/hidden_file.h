@@ -1,5 +1,6 @@
 // Whether a file is hidden from a plain listing of its folder: on Windows by its attribute,
-// elsewhere by the dot its name begins with.
+// elsewhere by the dot its name begins with. (Wine up to 8 says that a file whose name
+// begins with a dot is hidden whatever its attribute, as Windows and wine 10 do not.)
 #pragma once
 
 #include <filesystem>
