@@ -1,6 +1,8 @@
-# The Debian package's changelog, made from NEWS (whose first lines say its form): each
-# version's heading, "Brindle VERSION, YYYY-MM-DD", becomes an entry of Debian's form, its
-# changes the entry's items, signed by the maker at noon of its date.
+# The Debian package's changelog, made from NEWS. NEWS says what each version changed, the
+# newest first: a version's heading, "Brindle VERSION, YYYY-MM-DD", then its changes, each a
+# line that begins with "* " (and lines that go on with it, indented by two spaces), none
+# longer than 76 characters. Each heading becomes an entry of Debian's form, its changes
+# the entry's items, signed by the maker at noon of its date.
 #   debian_changelog(NEWS_FILE OUTPUT MAKER_NAME MAKER_EMAIL)
 
 # Debian's date of a day, "Sun, 13 Dec 2026 12:00:00 +0000": its weekday by Zeller's rule.

@@ -2,6 +2,21 @@
 # are missing: quietly, as root or through sudo. Where neither can be had, the command stops
 # at once with the one command that would install them. Sourced by scripts/example,
 # scripts/test and scripts/release.
+#
+# README's commands are tried on Debian 12 and Debian 13, whose packages differ in
+# version, and each difference is met where it shows:
+# - clang 14 and 19: its sanitizers' runtime is a package named after its version
+#   (clang_runtime_package, below);
+# - Emscripten 3.1.6 and 3.1.69: the web build's glue leans on Emscripten's insides,
+#   whose terms it checks as each program starts (web/terms.js); under 3.1.69 a path comes
+#   to the file system made whole from the working folder (web/worker.js), and a program
+#   that ends on a thread of Node's closes the process's standard streams unless the
+#   command starts and ends it itself (web/node_command.js);
+# - wine 8 and 10: wine 8 takes any file whose name begins with a dot for hidden, as
+#   Windows does not and wine 10 no longer does; the page's file goes by its attribute
+#   alone (src/system/page_file_windows.cpp);
+# - g++ 12 and 14, Node.js 18 and 20, qemu 7.2 and 10, and the browsers (Debian
+#   updates Chromium and Firefox ESR in both) ask for nothing of their own.
 
 # What building the program and converting the example need.
 build_packages=(cmake make g++)

@@ -6,12 +6,13 @@
 # - the Debian package for amd64: the package test (lintian, installed, used, purged);
 # - the Debian package for arm64: lintian passes it, and its brindle, unpacked, makes the
 #   page under qemu;
-# - the Linux archives: each holds brindle, its manual page, the guide, the example, NEWS and
-#   the licence, and its brindle makes the page in a root that holds nothing but it and the
+# - the Linux archives: each holds brindle, its manual page (dated as NEWS dates the
+#   version), the guide, the example, NEWS and the licence, with modes of their own whatever
+#   the maker's umask, and its brindle makes the page in a root that holds nothing but it and the
 #   example: no C library (x86_64 in a chroot; aarch64 under qemu, given that root for its
 #   libraries);
 # - the Windows zip: unpacked, brindle.exe (under wine) converts the example beside it into
-#   the same page; its text files have CR LF line ends, and NEWS and the licence are there;
+#   the same page; its text files, NEWS.txt and LICENSE.txt among them, have CR LF line ends;
 # - the page, opened from disk and served, converts the example and saves the same page
 #   (the browser test's check);
 # - the npm package, installed with npm into a scratch prefix: its `brindle` makes the page,
@@ -26,6 +27,7 @@ source_dir=$(realpath "$(dirname "$0")/..")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 version=$(sed -n 's/^project(brindle VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+version_date=$(sed -n "s/^Brindle $version, //p" "$source_dir/NEWS")
 example=$source_dir/examples/links.txt
 (cd "$scratch" && "$build/brindle" "$example" expected 2>/dev/null)
 expected=$scratch/expected.html
@@ -72,6 +74,15 @@ for machine in x86_64 aarch64; do
     held=$(cd "$scratch/$name" && ls | tr '\n' ' ')
     [[ $held == "LICENSE NEWS brindle brindle.1 links.txt readme.txt " ]] ||
         { echo "$name.tar.gz holds $held"; exit 1; }
+    # Modes of their own, whatever the maker's umask: the program and the folder
+    # rwxr-xr-x, the rest rw-r--r--.
+    odd=$(tar -tvzf "$dist/$name.tar.gz" | awk '{ want = "-rw-r--r--" }
+        $6 ~ /\/brindle$/ { want = "-rwxr-xr-x" } $6 ~ /\/$/ { want = "drwxr-xr-x" }
+        $1 != want')
+    [[ -z $odd ]] || { echo "$name.tar.gz holds files of other modes:"; echo "$odd"; exit 1; }
+    # The manual page's date is the version's, as NEWS gives it.
+    grep -qx "\.TH BRINDLE 1 $version_date \"Brindle $version\" \"User Commands\"" \
+        "$scratch/$name/brindle.1" || { echo "$name's manual page has another date"; exit 1; }
     root=$scratch/root-$machine
     mkdir "$root" && cp "$scratch/$name/brindle" "$scratch/$name/links.txt" "$root/"
     if [[ $machine == x86_64 ]]; then
@@ -90,14 +101,14 @@ python3 -m zipfile -e "$dist/brindle-$version-win64.zip" "$scratch/windows"
 windows=$scratch/windows/brindle-$version-win64
 (cd "$windows" && WINEDEBUG=-all wine brindle.exe links.txt links >/dev/null 2>&1)
 same_page "$windows/links.html" "brindle.exe, run under wine on the example in the zip,"
-for text in readme.txt links.txt NEWS LICENSE; do
+for text in readme.txt links.txt NEWS.txt LICENSE.txt; do
     [[ -f $windows/$text ]] || { echo "the zip holds no $text"; exit 1; }
     if grep -q $'[^\r]$' "$windows/$text"; then
         echo "$text in the zip has lines without CR LF"
         exit 1
     fi
 done
-echo "readme.txt, links.txt, NEWS and LICENSE are there, with CR LF line ends"
+echo "readme.txt, links.txt, NEWS.txt and LICENSE.txt are there, with CR LF line ends"
 
 echo "-- brindle-$version.html"
 node --test-name-pattern='saves the example as the native program writes it|made no request' \
