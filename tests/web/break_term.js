@@ -1,7 +1,7 @@
 // In test builds of the web programs alone: breaks the one term of Emscripten's that a test
 // names, as a version of Emscripten that no longer held it would, so that the test sees
 // the program refuse to run and name it (web/terms.js). The command for Node takes the
-// term from BRINDLE_BREAK_TERM, on its program's thread, before the runtime starts; the
+// term from BRINDLE_BREAK_TERM, on its program's thread, once the runtime is ready; the
 // page takes it from the name of the listing file, less its .txt, as the run starts. Any
 // other name breaks nothing.
 const kBreakTerm = {
@@ -44,7 +44,14 @@ function breakTerm(term) {
 }
 
 if (typeof process === 'object' && !require('worker_threads').isMainThread) {
-  Module.preRun = [() => breakTerm(process.env.BRINDLE_BREAK_TERM)];
+  // Once the runtime is ready, just before the glue's own start, which checks the terms.
+  Module.preRun = [() => {
+    const start = Module.onRuntimeInitialized;
+    Module.onRuntimeInitialized = () => {
+      breakTerm(process.env.BRINDLE_BREAK_TERM);
+      start();
+    };
+  }];
 } else if (typeof self === 'object') {
   // Before the worker's own listener, which checks the terms.
   self.addEventListener('message', ({ data }) => breakTerm(data.file.name.replace(/\.txt$/, '')));

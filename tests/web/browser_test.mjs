@@ -781,7 +781,8 @@ describe('the page served on 127.0.0.1', () => {
       await tab.close();
     });
 
-  // The same page with 32 MB of memory at most, which the web build makes with its tests.
+  // The same page with 32 MB of memory at most, which the web build makes with its tests,
+  // and which breaks the term of Emscripten's that a listing's name names (break_term.js).
   const smallMemoryPage = path.resolve(path.dirname(pagePath), '..', 'web-small-memory',
     'index.html');
   test('says that memory ran out where it does, and stays responsive', async () => {
@@ -797,15 +798,11 @@ describe('the page served on 127.0.0.1', () => {
     await tab.close();
   });
 
-  // The same page, built to break the term of Emscripten's that the listing's name names
-  // (break_term.js): each, broken in turn, stops the run before the program starts.
-  const breakTermPage = path.resolve(path.dirname(pagePath), '..', 'web-break-term',
-    'index.html');
+  // Each term broken in turn in the small-memory page stops the run before the program
+  // starts.
   test('names the term of Emscripten\'s it leans on that does not hold, and runs nothing',
     async () => {
-      assert.ok(fs.existsSync(breakTermPage),
-        `${breakTermPage} is missing: build the web build with its tests`);
-      const tab = await openPage(`file://${breakTermPage}`);
+      const tab = await openPage(`file://${smallMemoryPage}`);
       const refusal = /^The conversion stopped: This page cannot run with the Emscripten it was built with: it leans on (.+), which (is|are) not as it expects\.$/;
       for (const term of termsOf('terms.js', 'worker.js')) {
         const ended = await convert(tab, listing(`${term}.txt`, 'Title\nhttps://a.example\n*\n'));

@@ -1,10 +1,10 @@
 // The command for Node refuses to run where a term of Emscripten's that its glue leans on
 // does not hold, and names it: each term of web/terms.js and web/node_command.js, broken
-// in turn in a test build of the command (break_term.js), ends the run at once, before the
+// in turn in the command's test build (break_term.js), ends the run at once, before the
 // program says a word, with status 1 and a message that names it (among those that rest on
 // it), and leaves no file.
 //
-//   node terms_test.mjs BREAK_TERM_COMMAND
+//   node terms_test.mjs TEST_BUILD_OF_THE_COMMAND
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
