@@ -11,12 +11,12 @@ set(WEB_PROGRAM -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
 set(WEB_NODE_PROGRAM ${WEB_PROGRAM} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 # The glue of a program whose JavaScript is its own (node_command.js, worker.js) follows
 # terms.js, which checks what the glue leans on in Emscripten. A test build has
-# break_term.js between the two, which breaks the term a test names.
-#   link_web_glue(TARGET GLUE [BREAK_TERM])
+# tests/web/faults.js between the two, which makes the fault a test names.
+#   link_web_glue(TARGET GLUE [WITH_FAULTS])
 function(link_web_glue target glue)
   set(files ${PROJECT_SOURCE_DIR}/web/terms.js)
-  if("${ARGN}" STREQUAL "BREAK_TERM")
-    list(APPEND files ${PROJECT_SOURCE_DIR}/tests/web/break_term.js)
+  if("${ARGN}" STREQUAL "WITH_FAULTS")
+    list(APPEND files ${PROJECT_SOURCE_DIR}/tests/web/faults.js)
   endif()
   list(APPEND files ${glue})
   list(TRANSFORM files PREPEND "SHELL:--pre-js " OUTPUT_VARIABLE options)
@@ -30,7 +30,7 @@ endfunction()
 # Node. -sIMPORTED_MEMORY=1 is there for the tests alone: the memory is then made in
 # JavaScript, where their wrapper (tests/support/node_memory_limit.js) caps it at a row's
 # limit, since Node itself cannot run under one. It changes nothing else the program does.
-#   make_node_command(TARGET [BREAK_TERM])   BREAK_TERM: a test build, with break_term.js
+#   make_node_command(TARGET [WITH_FAULTS])   WITH_FAULTS: a test build, with faults.js
 file(WRITE ${CMAKE_BINARY_DIR}/shebang.js "#!/usr/bin/env node\n")
 function(make_node_command target)
   target_link_options(${target} PRIVATE ${WEB_PROGRAM} -sENVIRONMENT=node -sNODERAWFS=1
@@ -61,7 +61,7 @@ add_custom_target(npm_package ALL DEPENDS ${npm}/brindle.js)
 
 # A page in folder/index.html, whose worker, the program run once on the file the page
 # hands it, may grow its memory up to maximum_memory.
-#   add_web_page(TARGET FOLDER MAXIMUM_MEMORY [BREAK_TERM])   BREAK_TERM: a test build
+#   add_web_page(TARGET FOLDER MAXIMUM_MEMORY [WITH_FAULTS])   WITH_FAULTS: a test build
 function(add_web_page target folder maximum_memory)
   set(worker ${target}_worker)
   add_executable(${worker} ${PROJECT_SOURCE_DIR}/src/main.cpp)

@@ -9,6 +9,7 @@
 #include "page_entries.h"
 #include "system/page_file.h"
 #include "system/page_names.h"
+#include "system/progress.h"
 #include "text_output.h"
 
 namespace {
@@ -20,8 +21,12 @@ constexpr std::string_view kUtf8Declaration =
 constexpr std::string_view kHeaderRest = "<TITLE>Sorted URLs</TITLE>\n</HEAD>\n<BODY>\n\n";
 constexpr std::string_view kFooter = "\n</BODY>\n</HTML>";
 
-// Said for every page that cannot be made, whatever stood in its way.
-[[noreturn]] void fail_making_output() { fail({"Error making output"}); }
+// Said for every page that cannot be made, whatever stood in its way, which only a watcher
+// of the run is told (the web page words each).
+[[noreturn]] void fail_making_output(PageTrouble trouble) {
+    announce_page_trouble(trouble);
+    fail({"Error making output"});
+}
 
 [[noreturn]] void fail_page_exists(const char* page_name) {
     fail({"\nError output file ", page_name, " already exists!\n"});
@@ -36,18 +41,19 @@ std::string_view named_in_folder(const char* page_name) {
 // Nothing is written when the name is already taken, however big the page would be. An
 // output argument that names a folder, as "", "pages/", "." and ".." do, would leave the
 // page a name that begins with a dot: a hidden file that nobody meant. The web page says
-// this rule in its own words, where the program says "Error making output" (outcomeOf in
-// web/page.js): a change here changes it there.
+// this rule in its own words (kPageTroubles in web/page.js): a change here changes it there.
 void check_page_name(const char* page_name) {
     const std::string_view named = named_in_folder(page_name);
-    if (named.empty() || named == "." || named == "..") fail_making_output();
+    if (named.empty() || named == "." || named == "..") {
+        fail_making_output(PageTrouble::name_refused);
+    }
     switch (look_up_page_name(page_name)) {
         case PageName::free:
             return;
         case PageName::taken:
             fail_page_exists(page_name);
         case PageName::unusable:
-            fail_making_output();
+            fail_making_output(PageTrouble::name_unusable);
     }
 }
 
@@ -59,7 +65,7 @@ void check_page_name(const char* page_name) {
 void write_page(const Listings& listings, const char* page_name, const TwoThreadSizes& sizes) {
     check_page_name(page_name);
     std::unique_ptr<PageFile> file = PageFile::create(page_name);
-    if (file == nullptr) fail_making_output();
+    if (file == nullptr) fail_making_output(PageTrouble::file_not_made);
 
     char buffer[4096];  // for the header and the footer: the entries go out in large blocks
     TextOutput page(*file, buffer);
@@ -77,7 +83,7 @@ void write_page(const Listings& listings, const char* page_name, const TwoThread
         case Published::name_taken:
             fail_page_exists(page_name);
         case Published::failed:
-            fail_making_output();
+            fail_making_output(PageTrouble::name_not_given);
         case Published::unwritten:
             fail({"Error writing output file ", page_name, " !\n"});
     }

@@ -56,14 +56,30 @@ function savable(name) {
   return !kNotInFileNames.test(name) && !kNotFirst.test(name) && !kDevice.test(name);
 }
 
+// The longest page name, in bytes of UTF-8, that every browser saves as it stands. A
+// browser writes a download under its name and a suffix of its own, and that must fit in
+// the file system's 255 bytes: Chromium (.crdownload) saved names of up to 244 bytes with
+// .html, and nothing at all, without a word, for longer ones; Firefox (.part) saved up to
+// 250, and cut longer ones short.
+const kLongestPageName = 244 - '.html'.length;
+const kTooLong = 'The browser cannot save a page whose name is longer than ' + kLongestPageName +
+  ' bytes (a letter beyond ASCII takes two to four): this one has BYTES; choose a shorter one.';
+const utf8 = new TextEncoder();
+
+function bytesOf(name) {
+  return utf8.encode(name).length;
+}
+
 // links.txt gives links; a name with no extension is kept whole. What the browser would
-// not save as it stands is put as it would be.
+// not save as it stands is put as it would be, and a name too long is cut short.
 function pageNameFor(fileName) {
   const dot = fileName.lastIndexOf('.');
   let name = (dot > 0 ? fileName.slice(0, dot) : fileName)
     .replace(new RegExp(kNotInFileNames, 'gu'), '_');
   if (kNotFirst.test(name) || kDevice.test(name)) name = '_' + name;
-  return name;
+  const letters = [...name];
+  while (bytesOf(letters.join('')) > kLongestPageName) letters.pop();
+  return letters.join('');
 }
 
 function choose(listing) {
@@ -148,7 +164,7 @@ function stopRun(why) {
 }
 
 // What became of a run that ran to its end, in the page's words.
-function outcomeOf(result, lastSaid) {
+function outcomeOf(result) {
   if (result.status === 0) {
     if (result.links === 0) return 'No links were found in this file. ' + kAskForListing;
     if (result.binary) {
@@ -167,14 +183,23 @@ function outcomeOf(result, lastSaid) {
     return 'The file is no longer where it was chosen; choose it again.';
   }
   if (result.unreadable) return 'The file could not be read; choose it again.';
-  // The program's rule for a name it cannot use, in the page's words: check_page_name in
-  // src/page.cpp, which names this place too.
-  if (lastSaid === 'Error making output') {
-    return 'The page name cannot be used: it may not be empty, hold a slash, or be . or ..; ' +
-      'choose another.';
-  }
-  return 'Not converted: the marked message below says why.';
+  return kPageTroubles[result.pageTrouble] ?? 'Not converted: the marked message below says why.';
 }
+
+// What stood in the page's way, where the program says only "Error making output", as it
+// tells the worker (PageTrouble in src/system/progress.h). The first is the program's rule
+// for a name (check_page_name in src/page.cpp, which names this place too); the rest are
+// steps in the browser's memory, where the page is made.
+const kShortOfMemory = 'in the browser\'s memory, which may be full: close other tabs or ' +
+  'windows, and convert again.';
+const kPageTroubles = {
+  'name-refused': 'The page name cannot be used: it may not be empty, hold a slash, or be . ' +
+    'or ..; choose another.',
+  'name-unusable': 'The page name could not be looked up in the browser\'s memory; choose ' +
+    'another, and convert again.',
+  'file-not-made': 'The page could not be made ' + kShortOfMemory,
+  'name-not-given': 'The page was written, but could not be given its name ' + kShortOfMemory,
+};
 
 function linkCount(links) {
   return numbers.format(links) + (links === 1 ? ' link' : ' links');
@@ -189,8 +214,7 @@ function finishRun(result) {
     chosen = null;
     fileInput.value = '';
   }
-  const lastSaid = messages.lastElementChild?.textContent.trim();
-  endRun(outcomeOf(result, lastSaid), failed);
+  endRun(outcomeOf(result), failed);
   if (!failed) showPage(result);
 }
 
@@ -247,8 +271,10 @@ async function convert() {
   messages.replaceChildren();
   const output = nameInput.value;
   startedName = output;
-  if (!savable(output)) {
-    showStatus(kUnsavable.replace('NAME', () => output + '.html'), { failed: true });
+  const refusal = !savable(output) ? kUnsavable.replace('NAME', () => output + '.html')
+    : bytesOf(output) > kLongestPageName ? kTooLong.replace('BYTES', bytesOf(output)) : null;
+  if (refusal) {
+    showStatus(refusal, { failed: true });
     nameInput.focus();
     return;
   }
@@ -296,6 +322,10 @@ fileInput.addEventListener('change', () => {
 // Where the browser's file picker gives a handle, it stands in for the plain control's
 // own, whose file it shows once chosen.
 let usePicker = typeof window.showOpenFilePicker === 'function';
+// Where it does not, a browser keeps the file as it was chosen. Firefox reads an edited file
+// only as far as it was long then, without a word, and tells the page nothing of the edit
+// (a File's size and time stay as they were): the page can only say so beside the control.
+document.getElementById('listing-hint').hidden = usePicker;
 async function pickFile() {
   let handle;
   try {

@@ -6,7 +6,7 @@
 // before it runs, naming the term, rather than end with a wrong status or make nothing.
 //
 // A row: the term, why the glue leans on it, the test that shows it working, and how it is
-// checked. tests/web/break_term.js breaks each term in turn, by name, in a test build of
+// checked. tests/web/faults.js breaks each term in turn, by name, in a test build of
 // each program, and the tests see each program refuse to run (tests/web/terms_test.mjs,
 // and the browser test for the page).
 const kProgramTerms = [

@@ -11,9 +11,11 @@
 //   { kind: 'sorting', links }              every listing read: so many links to sort
 //   { kind: 'written', links, of }          links of the page written so far, of so many
 //   { kind: 'ended', status, pageFile, page, preview, links, previewLinks, binary,
-//     unreadable }
+//     unreadable, pageTrouble }
 //                                           the run's end: the page, its file's name, and
-//                                           its start as a Blob for the preview
+//                                           its start as a Blob for the preview; or what
+//                                           stood in the page's way, as the program named it
+//                                           (PageTrouble in src/system/progress.h)
 //   { kind: 'stopped', error }              the program could not run to its end
 //
 // What it leans on in Emscripten, besides what web/terms.js lists for every program, each
@@ -83,6 +85,10 @@ Module.onListingsRead = (links, entryOpening) => {
   pageLinks = links;
   linkStart = entryOpening;
   self.postMessage({ kind: 'sorting', links });
+};
+let pageTrouble = null;
+Module.onPageTrouble = (name) => {
+  pageTrouble = name;
 };
 const runtimeReady = new Promise((resolve, reject) => {
   Module.onRuntimeInitialized = resolve;
@@ -322,7 +328,7 @@ function runProgram(file, output) {
   if (!Number.isInteger(status)) throw new Error(`Module.callMain returned ${status}, no exit status`);
   postMessages();
   const result = { kind: 'ended', status, binary: listing.binary,
-    unreadable: listing.unreadable };
+    unreadable: listing.unreadable, pageTrouble };
   if (status !== 0) return result;
   // The page is the one file the program leaves in the folder after a run that succeeded.
   const [name] = FS.readdir(kPageFolder).filter((entry) => entry !== '.' && entry !== '..');

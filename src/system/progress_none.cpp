@@ -2,3 +2,5 @@
 #include "progress.h"
 
 void announce_listings(std::size_t, std::string_view) {}
+
+void announce_page_trouble(PageTrouble) {}

@@ -473,6 +473,43 @@ describe('the page served on 127.0.0.1', () => {
       await tab.close();
     });
 
+  // Every browser saves a page name of up to 239 bytes with .html, and none refuses one
+  // without a word (Chromium saved nothing for 240).
+  test('refuses a page name too long for a browser to save, and saves the longest', async () => {
+    const tab = await openPage(served());
+    await convert(tab, examplePath);
+    const rename = async (name) => {
+      await tab.$eval('#page-name', (field, value) => { field.value = value; }, name);
+      await tab.focus('#page-name');
+      await tab.keyboard.press('Enter');
+      return waitForRunEnd(tab);
+    };
+    for (const name of ['a'.repeat(240), '\u00e9'.repeat(120), '\u{1f600}'.repeat(60)]) {
+      const ended = await rename(name);
+      assert.deepEqual(ended, { ...ended, error: true, text: 'The browser cannot save a page ' +
+        'whose name is longer than 239 bytes (a letter beyond ASCII takes two to four): this ' +
+        'one has 240; choose a shorter one.' });
+      assert.equal(await messagesOf(tab), '');
+      assert.equal(await saveButton(tab), null);
+    }
+    for (const name of ['a'.repeat(239), '\u00e9'.repeat(119)]) {
+      await rename(name);
+      await tab.click('#save');
+      assert.deepEqual(await savedFile(tab, name + '.html'), nativePage(examplePath));
+    }
+    await tab.close();
+  });
+
+  test('offers a long file\'s name cut short to what every browser saves', async () => {
+    const file = listing('b'.repeat(245) + '.txt', fs.readFileSync(examplePath));
+    const tab = await openPage(served());
+    await convert(tab, file);
+    assert.equal(await tab.$eval('#page-name', (field) => field.value), 'b'.repeat(239));
+    await tab.click('#save');
+    assert.deepEqual(await savedFile(tab, 'b'.repeat(239) + '.html'), nativePage(examplePath));
+    await tab.close();
+  });
+
   test('offers a file\'s name as the browser saves it', async () => {
     const file = listing('my:list.txt', fs.readFileSync(examplePath));
     const tab = await openPage(served());
@@ -637,6 +674,32 @@ describe('the page served on 127.0.0.1', () => {
     });
   }
 
+  // Where the browser gives no handle on the file, the page cannot know of an edit, and says
+  // under the control what to do. Firefox shows why: the file edited, longer, is read as
+  // far as it was long when chosen.
+  test('says under the file control to choose an edited file again, where it cannot know',
+    async () => {
+      const tab = await openPage(served());
+      const hint = await tab.$eval('#listing-hint',
+        (line) => (line.hidden ? null : line.textContent.replace(/\s+/g, ' ')));
+      const described = await tab.$eval('#listing', (control) =>
+        document.getElementById(control.getAttribute('aria-describedby'))?.id);
+      assert.equal(described, 'listing-hint');
+      if (!firefox) {
+        assert.equal(hint, null);
+        await tab.close();
+        return;
+      }
+      assert.equal(hint, 'Edited the file since you chose it? Choose it again: this browser ' +
+        'reads it only as far as it was long when chosen.');
+      const file = listing('grown.txt', fs.readFileSync(examplePath));
+      assert.equal((await convert(tab, file)).text, '12 links, sorted by title. Save the page below.');
+      fs.appendFileSync(file, 'New link\nhttps://new.example/\n*\n');
+      await tab.click('#run');
+      assert.equal((await waitForRunEnd(tab)).text, '12 links, sorted by title. Save the page below.');
+      await tab.close();
+    });
+
   test('converts a listing chosen again with the plain control after it changed',
     chromiumOnly(readAsLongAsChosen), async () => {
     const file = listing('chosen-again.txt', fs.readFileSync(examplePath));
@@ -782,7 +845,7 @@ describe('the page served on 127.0.0.1', () => {
     });
 
   // The same page with 32 MB of memory at most, which the web build makes with its tests,
-  // and which breaks the term of Emscripten's that a listing's name names (break_term.js).
+  // and which makes the fault that a listing's name names (faults.js).
   const smallMemoryPage = path.resolve(path.dirname(pagePath), '..', 'web-small-memory',
     'index.html');
   test('says that memory ran out where it does, and stays responsive', async () => {
@@ -814,6 +877,28 @@ describe('the page served on 127.0.0.1', () => {
       await failedThenNextConverts(tab);
       await tab.close();
     });
+
+  // Each step of the page's file in the browser's memory, failing in turn in the
+  // small-memory page; the program says "Error making output" of each.
+  test('says in words of its own what stood in the page\'s way', async () => {
+    const tab = await openPage(`file://${smallMemoryPage}`);
+    const shortOfMemory = 'in the browser\'s memory, which may be full: close other tabs or ' +
+      'windows, and convert again.';
+    const cases = [
+      ['page-name-unusable', 'The page name could not be looked up in the browser\'s memory; ' +
+        'choose another, and convert again.'],
+      ['page-file-not-made', 'The page could not be made ' + shortOfMemory],
+      ['page-name-not-given', 'The page was written, but could not be given its name ' +
+        shortOfMemory]];
+    for (const [fault, line] of cases) {
+      const ended = await convert(tab, listing(`${fault}.txt`, 'Title\nhttps://a.example\n*\n'));
+      assert.deepEqual(ended, { ...ended, text: line, error: true }, fault);
+      assert.equal(await markedMessages(tab), 'Error making output');
+      assert.equal(await saveButton(tab), null);
+    }
+    await failedThenNextConverts(tab);
+    await tab.close();
+  });
 
   test('a run can be cancelled, and the next one goes ahead', async () => {
     const { file } = millionLinks();

@@ -1,6 +1,6 @@
 // The command for Node refuses to run where a term of Emscripten's that its glue leans on
 // does not hold, and names it: each term of web/terms.js and web/node_command.js, broken
-// in turn in the command's test build (break_term.js), ends the run at once, before the
+// in turn in the command's test build (faults.js), ends the run at once, before the
 // program says a word, with status 1 and a message that names it (among those that rest on
 // it), and leaves no file.
 //
@@ -21,7 +21,7 @@ function runBreaking(term) {
   try {
     fs.writeFileSync(path.join(folder, 'links.txt'), 'Title\nhttps://example.org/\nwords\n');
     const run = spawnSync('node', [command, 'links.txt', 'links'], { cwd: folder,
-      env: { ...process.env, BRINDLE_BREAK_TERM: term } });
+      env: { ...process.env, BRINDLE_FAULT: term } });
     return { status: run.status, messages: run.stderr.toString(),
       files: fs.readdirSync(folder).sort() };
   } finally {
