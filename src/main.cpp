@@ -46,7 +46,7 @@ void run(int argc, char** argv) {
     if (input == nullptr) fail({"Cannot find input file ", input_path, " !\n"});
     say({"Reading in ", input_path, ".\n"});
     Listings listings = read_listings(std::move(input));
-    announce_listings(listings.items.size(), kEntryOpening);
+    announce_listings(listings.items.size(), page_name, kEntryOpening);
 
     say({"Sorting links.\n"});
     sort_listings(listings);

@@ -24,9 +24,8 @@ const kTerms = [
   },
   {
     term: 'FS.open',
-    why: 'the program\'s open() comes here with the path and flags it gave: the page\'s file ' +
-      'is told by its flags (kCreateNew), and what is no regular file is read where it stands',
-    test: 'the end-to-end rows of signals, and "a FIFO is read as it arrives"',
+    why: 'the program\'s open() comes here: what is no regular file is read where it stands',
+    test: 'the end-to-end row "a FIFO is read as it arrives"',
     holds: () => typeof FS.open === 'function',
   },
   {
@@ -40,12 +39,6 @@ const kTerms = [
     why: 'where it is false, NODERAWFS reads where the descriptor stands, not at a position',
     test: 'the end-to-end row "a FIFO is read as it arrives"',
     holds: () => openedStream().seekable === true,
-  },
-  {
-    term: 'FS.unlink',
-    why: 'the program\'s unlink() comes here: the page\'s file, taken away, is no longer noted',
-    test: 'the end-to-end rows of signals',
-    holds: () => typeof FS.unlink === 'function',
   },
   {
     term: 'FS.read',
@@ -65,17 +58,92 @@ const kTerms = [
 const threads = require('worker_threads');
 
 const kEndingSignals = ['SIGINT', 'SIGTERM', 'SIGHUP'];
-// O_CREAT | O_EXCL, with which the program opens the page's temporary file, and no other
-// (create_named_page_file in src/system/page_file_posix.cpp, which names this place too).
-// Their values are Emscripten's C library's, which src/system/page_file_web.cpp checks as it
-// is built.
-const kCreateNew = 0o300;
-// What the program thread notes of the file it makes, for this one to take away: its state,
-// then the length and the bytes of its absolute path. Once this thread ends the run
-// (kEnding), the program thread makes no more files, takes away one it was making as soon
-// as it is made, and says so (kStopped).
+
+// The page's temporary file, in memory both threads share: the program's thread notes it
+// (src/system/pending_file.h, by way of src/system/pending_file_web.cpp), and this one, where
+// a signal ends the run, takes it away. Its states, and who moves it:
+//
+//            note            made
+//     None -------> Making -------> Made          the program's thread
+//      ^              |               |
+//      +----forget----+----forget-----+
+//
+//     any state ---end---> Ending                 this thread, at a signal: from Made it takes
+//                                                 the file away; from Making it waits, a
+//                                                 second at most, for Stopped
+//     Ending ---the program's next step---> Stopped
+//                                                 the program's thread: it takes away a file
+//                                                 it has just made, and makes no more
+//
+// Then the length of the file's absolute path, and its bytes.
 const kNone = 0, kMaking = 1, kMade = 2, kEnding = 3, kStopped = 4;
 const kPathBytes = 1 << 16;
+
+class PendingFile {
+  static shared() {
+    return new SharedArrayBuffer(8 + kPathBytes);
+  }
+
+  constructor(shared) {
+    this.state = new Int32Array(shared, 0, 2);
+    this.pathBytes = new Uint8Array(shared, 8);
+    this.path = null;  // the program's thread's own: the file it noted
+    this.noted = kNone;
+  }
+
+  // On the program's thread, as the program notes, makes and forgets its file.
+  note(path) {
+    const absolute = require('path').resolve(path);
+    const { read, written } = new TextEncoder().encodeInto(absolute, this.pathBytes);
+    if (read < absolute.length) return false;
+    this.path = absolute;
+    Atomics.store(this.state, 1, written);
+    this.move(kMaking);
+    return true;
+  }
+
+  made() {
+    this.move(kMade);
+  }
+
+  forget() {
+    this.move(kNone);
+  }
+
+  // Where the run is ending instead, takes away the file just made, and waits for the
+  // process to end.
+  move(to) {
+    const from = this.noted;
+    this.noted = to;
+    if (Atomics.compareExchange(this.state, 0, from, to) === from) return;
+    if (to === kMade) {
+      try {
+        require('fs').unlinkSync(this.path);
+      } catch (error) {
+        // gone already
+      }
+    }
+    Atomics.store(this.state, 0, kStopped);
+    Atomics.notify(this.state, 0);
+    for (;;) Atomics.wait(this.state, 0, kStopped);
+  }
+
+  // On the main thread, at a signal: ends the run's files, taking away the one made.
+  end() {
+    const was = Atomics.exchange(this.state, 0, kEnding);
+    if (was === kMade) {
+      // Its name is one the program chose at random, and nothing else made it.
+      const length = Atomics.load(this.state, 1);
+      const path = new TextDecoder().decode(this.pathBytes.slice(0, length));
+      try {
+        require('fs').unlinkSync(path);
+      } catch (error) {
+        // gone already
+      }
+    }
+    if (was === kMaking) Atomics.wait(this.state, 0, kEnding, 1000);
+  }
+}
 
 if (threads.isMainThread) {
   // This thread runs no program: its WebAssembly is never made ready.
@@ -86,16 +154,16 @@ if (threads.isMainThread) {
 }
 
 function runProgramOnItsOwnThread() {
-  const made = new SharedArrayBuffer(8 + kPathBytes);
+  const shared = PendingFile.shared();
   const program = new threads.Worker(__filename,
-    { argv: process.argv.slice(2), workerData: { made } });
+    { argv: process.argv.slice(2), workerData: { shared } });
   program.on('exit', (status) => process.exit(status));
   program.on('error', (error) => {
     console.error(error);
     process.exit(1);
   });
   for (const signal of kEndingSignals) {
-    process.on(signal, () => endBySignal(program, made, signal));
+    process.on(signal, () => endBySignal(program, new PendingFile(shared), signal));
   }
 }
 
@@ -107,7 +175,8 @@ function runProgram() {
   } catch (error) {
     stopWith(error.message);
   }
-  noteMadeFiles();
+  Module.pendingFile = new PendingFile(threads.workerData.shared);
+  readPipesWhereTheyStand();
   readAndWriteAbove2GiB();
   const status = Module.callMain(process.argv.slice(2));
   if (!Number.isInteger(status)) stopWith(`brindle.js: Module.callMain returned ${status}, no exit status`);
@@ -132,70 +201,21 @@ function openedStream() {
   return opened;
 }
 
-function endBySignal(program, made, signal) {
+function endBySignal(program, pendingFile, signal) {
   program.removeAllListeners('exit');
   program.removeAllListeners('error');
-  const state = new Int32Array(made, 0, 2);
-  const was = Atomics.exchange(state, 0, kEnding);
-  if (was === kMade) {
-    // Its name is one the program chose at random, and nothing else made it.
-    const path = new TextDecoder().decode(new Uint8Array(made, 8, state[1]));
-    try {
-      require('fs').unlinkSync(path);
-    } catch (error) {
-      // gone already
-    }
-  }
-  if (was === kMaking) Atomics.wait(state, 0, kEnding, 1000);
+  pendingFile.end();
   for (const each of kEndingSignals) process.removeAllListeners(each);
   process.kill(process.pid, signal);
 }
 
-// On the program's thread: notes the file the program makes, from before it is made until
-// it is taken away, and stops where the run is ending; and opens whatever is no regular file
-// to be read where it stands.
-function noteMadeFiles() {
-  const made = threads.workerData.made;
-  const state = new Int32Array(made, 0, 2), pathBytes = new Uint8Array(made, 8);
-  const fs = require('fs'), resolve = require('path').resolve;
-  let noted = null;
-  // Moves the state from one to another; where the run is ending instead, takes away the
-  // file noted, where it has been made, and waits for the process to end.
-  const note = (from, to) => {
-    if (Atomics.compareExchange(state, 0, from, to) === from) return;
-    if (from === kMaking && to === kMade) {
-      try {
-        fs.unlinkSync(noted);
-      } catch (error) {
-        // gone already
-      }
-    }
-    Atomics.store(state, 0, kStopped);
-    Atomics.notify(state, 0);
-    for (;;) Atomics.wait(state, 0, kStopped);
-  };
-  const open = FS.open, unlink = FS.unlink;
-  FS.open = function (path, flags, ...rest) {
-    const making = (flags & kCreateNew) === kCreateNew;
-    if (making) {
-      noted = resolve(path);
-      Atomics.store(state, 1, new TextEncoder().encodeInto(noted, pathBytes).written);
-      note(kNone, kMaking);
-    }
-    let stream;
-    try {
-      stream = open.call(this, path, flags, ...rest);
-    } catch (error) {
-      if (making) note(kMaking, kNone);
-      throw error;
-    }
-    if (making) note(kMaking, kMade);
+// On the program's thread: whatever is no regular file is read where it stands.
+function readPipesWhereTheyStand() {
+  const open = FS.open, fs = require('fs');
+  FS.open = function (...args) {
+    const stream = open.apply(this, args);
     if (!fs.fstatSync(stream.nfd).isFile()) stream.seekable = false;
     return stream;
-  };
-  FS.unlink = function (path, ...rest) {
-    unlink.call(this, path, ...rest);
-    if (resolve(path) === noted) note(kMade, kNone);
   };
 }
 

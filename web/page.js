@@ -32,10 +32,9 @@ const numbers = new Intl.NumberFormat('en-US');
 // the file as it is then; else the file as it was when chosen, which the browser refuses
 // to read once it has changed.
 let chosen = null;       // { name, handle } or { name, file }
-let run = null;          // the run in progress
-let made = null;         // the object URLs of the last page made and its preview
-let savedName = '';
-let startedName = null;  // the page name of the last run started
+let run = null;          // the last run started (class Run), going or ended
+let made = null;         // the last page made: its file's name, and object URLs of it and its preview
+let startedName = null;  // the page name of the last run asked for
 
 // A page's name is a file name on the user's system, which the browser saves the page
 // under: one that holds a character no system's file names may hold, or begins with one
@@ -56,12 +55,16 @@ function savable(name) {
   return !kNotInFileNames.test(name) && !kNotFirst.test(name) && !kDevice.test(name);
 }
 
+// What the program adds to its output argument to name the page (kPageSuffix in src/page.h):
+// the page asks the browser to save a name before the program is run.
+const kPageSuffix = '.html';
+
 // The longest page name, in bytes of UTF-8, that every browser saves as it stands. A
 // browser writes a download under its name and a suffix of its own, and that must fit in
 // the file system's 255 bytes: Chromium (.crdownload) saved names of up to 244 bytes with
 // .html, and nothing at all, without a word, for longer ones; Firefox (.part) saved up to
 // 250, and cut longer ones short.
-const kLongestPageName = 244 - '.html'.length;
+const kLongestPageName = 244 - kPageSuffix.length;
 const kTooLong = 'The browser cannot save a page whose name is longer than ' + kLongestPageName +
   ' bytes (a letter beyond ASCII takes two to four): this one has BYTES; choose a shorter one.';
 const utf8 = new TextEncoder();
@@ -111,12 +114,12 @@ function showStatus(text, { working = false, failed = false } = {}) {
 
 // The program's words, a line at a time as they come, each with its own line end. The
 // banner, up to its empty line, is shown dimmed.
-function showSaid(text) {
+function showSaid(current, text) {
   for (const line of text.match(/[^\n]*\n|[^\n]+$/g) ?? []) {
     const row = document.createElement('span');
     row.textContent = line;
-    if (run.inBanner) row.className = 'banner';
-    if (line.trim() === '') run.inBanner = false;
+    if (current.inBanner) row.className = 'banner';
+    if (line.trim() === '') current.inBanner = false;
     messages.append(row);
   }
 }
@@ -143,24 +146,33 @@ function showProgress(label, done = null, size = 0) {
 
 // ---- The run.
 
-function startRun(name, output) {
-  run = { name, page: output + '.html', worker: null, inBanner: true };
-  showStatus('Converting ' + name + '…', { working: true });
-  showProgress('Reading ' + name, 0, 1);
-  return run;
-}
+// One run of the program on a listing, from its start to its end, which comes once, however
+// many things end it: the program's end, Cancel, another run begun, an error of the page's,
+// the worker gone. What comes from a run that has ended is let go.
+class Run {
+  constructor(name) {
+    this.name = name;      // the listing's
+    this.pageFile = null;  // the page's file name, once the worker gives it
+    this.worker = null;
+    this.inBanner = true;  // the program's words are still its banner
+    this.ended = false;
+    showStatus('Converting ' + name + '…', { working: true });
+    showProgress('Reading ' + name, 0, 1);
+  }
 
-// Ends the run in progress, whatever its state, and says how it ended.
-function endRun(text, failed) {
-  if (!run) return;
-  run.worker?.terminate();
-  run = null;
-  reading.hidden = true;
-  showStatus(text, { failed });
-}
+  // Ends the run and says how it ended; true where it was going.
+  end(text, failed) {
+    if (this.ended) return false;
+    this.ended = true;
+    this.worker?.terminate();
+    reading.hidden = true;
+    showStatus(text, { failed });
+    return true;
+  }
 
-function stopRun(why) {
-  endRun('The conversion stopped: ' + why.replace(/\.$/, '') + '.', true);
+  stop(why) {
+    this.end('The conversion stopped: ' + why.replace(/\.$/, '') + '.', true);
+  }
 }
 
 // What became of a run that ran to its end, in the page's words.
@@ -205,7 +217,7 @@ function linkCount(links) {
   return numbers.format(links) + (links === 1 ? ' link' : ' links');
 }
 
-function finishRun(result) {
+function finishRun(current, result) {
   const failed = result.status !== 0;
   if (failed) markError();
   // A file the browser will no longer read must be chosen again, and the plain control
@@ -214,19 +226,19 @@ function finishRun(result) {
     chosen = null;
     fileInput.value = '';
   }
-  endRun(outcomeOf(result), failed);
+  current.end(outcomeOf(result), failed);
   if (!failed) showPage(result);
 }
 
 function showPage(result) {
-  savedName = result.pageFile;
-  made = { page: URL.createObjectURL(result.page), preview: URL.createObjectURL(result.preview) };
+  made = { name: result.pageFile, page: URL.createObjectURL(result.page),
+    preview: URL.createObjectURL(result.preview) };
   preview.src = made.preview;
   previewPart.hidden = result.previewLinks === result.links;
   previewPart.textContent = 'The preview shows the first ' + numbers.format(result.previewLinks) +
     ' of ' + numbers.format(result.links) + ' links; the saved page holds them all.';
   previewSection.hidden = false;
-  saveButton.textContent = 'Save ' + savedName;
+  saveButton.textContent = 'Save ' + made.name;
   saveButton.hidden = false;
 }
 
@@ -235,58 +247,61 @@ function showPage(result) {
 function watchWorker(current, lock) {
   if (!navigator.locks) return;
   navigator.locks.request(lock, () => {
-    if (run === current) stopRun('the browser ended it');
+    current.stop('the browser ended it');
   });
 }
 
 function listen(current, worker, lock) {
   worker.onmessage = ({ data }) => {
-    if (run !== current) return;
+    if (current.ended) return;
     if (data.kind === 'started') watchWorker(current, lock);
-    else if (data.kind === 'said') showSaid(data.text);
+    else if (data.kind === 'said') showSaid(current, data.text);
     else if (data.kind === 'read') showProgress('Reading ' + current.name, data.done, data.size);
-    else if (data.kind === 'sorting') showProgress('Sorting ' + linkCount(data.links));
-    else if (data.kind === 'written') showProgress('Writing ' + current.page, data.links, data.of);
-    else if (data.kind === 'ended') finishRun(data);
-    else if (data.kind === 'stopped') stopRun(data.error);
+    else if (data.kind === 'sorting') showSorting(current, data);
+    else if (data.kind === 'written') showProgress('Writing ' + current.pageFile, data.links, data.of);
+    else if (data.kind === 'ended') finishRun(current, data);
+    else if (data.kind === 'stopped') current.stop(data.error);
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    if (run === current) stopRun(event.message || 'the worker failed');
+    current.stop(event.message || 'the worker failed');
   };
-  worker.onmessageerror = () => {
-    if (run === current) stopRun('a message from the worker could not be read');
-  };
+  worker.onmessageerror = () => current.stop('a message from the worker could not be read');
+}
+
+// Every listing is read: the page's file has its name, and its links are to be sorted.
+function showSorting(current, { links, pageFile }) {
+  current.pageFile = pageFile;
+  showProgress('Sorting ' + linkCount(links));
 }
 
 async function convert() {
+  run?.end('', false);
   if (!chosen) {
-    endRun('', false);
     showStatus('Choose a listing file to convert.');
     fileInput.focus();
     return;
   }
-  endRun('', false);
   forgetPage();
   messages.replaceChildren();
   const output = nameInput.value;
   startedName = output;
-  const refusal = !savable(output) ? kUnsavable.replace('NAME', () => output + '.html')
+  const refusal = !savable(output) ? kUnsavable.replace('NAME', () => output + kPageSuffix)
     : bytesOf(output) > kLongestPageName ? kTooLong.replace('BYTES', bytesOf(output)) : null;
   if (refusal) {
     showStatus(refusal, { failed: true });
     nameInput.focus();
     return;
   }
-  const current = startRun(chosen.name, output);
+  const current = run = new Run(chosen.name);
   let file;
   try {
     file = chosen.handle ? await chosen.handle.getFile() : chosen.file;
   } catch (error) {
-    if (run === current) endRun(outcomeOf({ status: 1, unreadable: error.name }), true);
+    current.end(outcomeOf({ status: 1, unreadable: error.name }), true);
     return;
   }
-  if (run !== current) return;  // cancelled, or another run begun, meanwhile
+  if (current.ended) return;  // cancelled, or another run begun, meanwhile
   const lock = 'brindle-run-' + Math.random().toString(36).slice(2) + '-' + Date.now();
   current.worker = new Worker(workerUrl);
   listen(current, current.worker, lock);
@@ -294,23 +309,21 @@ async function convert() {
 }
 
 function cancel() {
-  if (!run) return;
-  endRun('Cancelled.', false);
-  fileInput.focus();
+  if (run?.end('Cancelled.', false)) fileInput.focus();
 }
 
 function save() {
   const link = document.createElement('a');
   link.href = made.page;
-  link.download = savedName;
+  link.download = made.name;
   link.click();
 }
 
 // An error anywhere in the page's script ends the run in progress, which would otherwise
 // never end.
-window.addEventListener('error', (event) => stopRun(event.message || 'the page met an error'));
+window.addEventListener('error', (event) => run?.stop(event.message || 'the page met an error'));
 window.addEventListener('unhandledrejection', (event) =>
-  stopRun(String(event.reason?.message ?? event.reason)));
+  run?.stop(String(event.reason?.message ?? event.reason)));
 
 // ---- Choosing the listing.
 

@@ -8,7 +8,8 @@
 //   { kind: 'started' }                     the run's lock is held (see below)
 //   { kind: 'said', text }                  a line the program wrote, or its last words
 //   { kind: 'read', done, size }            bytes of the listing read so far, of size
-//   { kind: 'sorting', links }              every listing read: so many links to sort
+//   { kind: 'sorting', links, pageFile }    every listing read: so many links to sort, for
+//                                           the page's file of that name
 //   { kind: 'written', links, of }          links of the page written so far, of so many
 //   { kind: 'ended', status, pageFile, page, preview, links, previewLinks, binary,
 //     unreadable, pageTrouble }
@@ -81,10 +82,10 @@ Module.stdout = () => {};
 // the bytes of linkStart, as no other line does.
 let pageLinks = 0;
 let linkStart = null;
-Module.onListingsRead = (links, entryOpening) => {
+Module.onListingsRead = (links, pageFile, entryOpening) => {
   pageLinks = links;
   linkStart = entryOpening;
-  self.postMessage({ kind: 'sorting', links });
+  self.postMessage({ kind: 'sorting', links, pageFile });
 };
 let pageTrouble = null;
 Module.onPageTrouble = (name) => {

@@ -1,22 +1,21 @@
 // The named way to the page's file on any POSIX system: written under a temporary name of
 // its own beside the page, then given the page's name by the platform's move that refuses
-// to replace, or by a link, which never replaces, and an unlink. Signals that end the run
-// remove the temporary file.
+// to replace, or by a link, which never replaces, and an unlink. Whatever ends the run from
+// outside takes the temporary file away (pending_file.h).
 #include "page_file_posix.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
 
 #include "page_names.h"
+#include "pending_file.h"
 
 void remove_if_ours(const std::string& name, const struct stat& written) {
     struct stat standing {};
@@ -38,75 +37,24 @@ bool write_all(int fd, std::span<const char> data) {
 
 namespace {
 
-// ---- The temporary file of the named way, removed by a signal that ends the run.
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-char pending_path[1 << 15];
-volatile sig_atomic_t pending = 0;
-
-extern "C" void remove_pending_file(int number) {
-    if (pending) unlink(pending_path);
-    // The handler was reset on entry: the signal, raised again, ends the process as it
-    // would have, so that its parent sees what ended it.
-    raise(number);
-}
-
-sigset_t ending_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int number : kEndingSignals) sigaddset(&set, number);
-    return set;
-}
-
-// Holds back the ending signals while the temporary file and its record change together.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t held = ending_signals();
-        sigprocmask(SIG_BLOCK, &held, &before_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t before_;
-};
-
-// Signals ignored when the run began (as under nohup) stay ignored.
-void remove_pending_file_on_signals() {
-    struct sigaction action {};
-    action.sa_handler = remove_pending_file;
-    action.sa_mask = ending_signals();
-    action.sa_flags = SA_RESETHAND;
-    for (int number : kEndingSignals) {
-        struct sigaction before {};
-        sigaction(number, nullptr, &before);
-        if (before.sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
-    }
-}
-
 class NamedPageFile final : public PageFile {
 public:
     NamedPageFile(std::string page_name, NamingSteps steps)
         : page_name_(std::move(page_name)), steps_(steps) {}
 
-    // Takes on the file just made at path; needs no memory, so that nothing can come
-    // between the file's making and its removal by the destructor or a signal.
+    // Takes on the file just made at path, noted as pending; needs no memory, so that
+    // nothing can come between the file's making and its removal by the destructor.
     void adopt(int fd, std::string&& path) noexcept {
         fd_ = fd;
         path_ = std::move(path);
-        std::memcpy(pending_path, path_.c_str(), path_.size() + 1);
-        pending = 1;
-        remove_pending_file_on_signals();
     }
 
     ~NamedPageFile() override {
         if (fd_ >= 0) close(fd_);
         if (published_ || path_.empty()) return;
-        SignalsHeld held;
+        EndingSignalsHeld held;
         unlink(path_.c_str());
-        pending = 0;
+        forget_pending_file();
     }
 
     bool put(std::span<const char> data) override { return write_all(fd_, data); }
@@ -115,14 +63,14 @@ public:
 
     // Never rename(): it would replace whatever stands at the page's name.
     Published publish() override {
-        SignalsHeld held;
+        EndingSignalsHeld held;
         Moved moved =
             steps_.move ? steps_.move(path_.c_str(), page_name_.c_str()) : Moved::unsupported;
         if (moved == Moved::unsupported) moved = link_and_unlink();
         switch (moved) {
             case Moved::moved:
                 published_ = true;
-                pending = 0;
+                forget_pending_file();
                 return Published::published;
             case Moved::name_taken:
                 return Published::name_taken;
@@ -164,14 +112,16 @@ std::unique_ptr<PageFile> create_named_page_file(const char* page_name, NamingSt
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = temporary_name(
             page_name, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", random);
-        if (path.size() >= sizeof pending_path) return nullptr;
-        SignalsHeld held;
-        // The web build's command knows the file it must take away at a signal by these
-        // flags, O_CREAT and O_EXCL (kCreateNew in web/node_command.js): the program opens
-        // no other file with both.
+        EndingSignalsHeld held;
+        if (!note_pending_file(path.c_str())) return nullptr;
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return nullptr;
+        if (fd < 0) {
+            const bool taken = errno == EEXIST;
+            forget_pending_file();
+            if (taken) continue;
+            return nullptr;
+        }
+        pending_file_made();
         file->adopt(fd, std::move(path));
         return file;
     }

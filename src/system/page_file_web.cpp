@@ -11,7 +11,6 @@
 
 // The numbers of this C library that the web build's JavaScript takes as its own, checked
 // here against the library each build is made with.
-static_assert((O_CREAT | O_EXCL) == 0300, "kCreateNew in web/node_command.js");
 static_assert(EIO == 29, "kEIO in web/worker.js");
 static_assert((O_RDONLY | O_WRONLY | O_RDWR) == 3 && O_RDONLY == 0,
               "kAccessMode and kReadOnly in web/worker.js");

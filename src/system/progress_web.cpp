@@ -6,12 +6,18 @@
 
 namespace {
 
-// The opening's bytes are copied out of memory, at an address taken as unsigned, as memory
-// may pass 2 GiB.
-EM_JS(void, tell_listings, (double count, const char* opening, std::size_t size), {
-    const start = opening >>> 0;
-    if (Module.onListingsRead) Module.onListingsRead(count, HEAPU8.slice(start, start + size));
-});
+// The name and the opening's bytes are copied out of memory, at addresses taken as unsigned,
+// as memory may pass 2 GiB.
+EM_JS(void, tell_listings,
+      (double count, const char* name, std::size_t name_size, const char* opening,
+       std::size_t size),
+      {
+          const start = opening >>> 0;
+          if (Module.onListingsRead) {
+              Module.onListingsRead(count, UTF8ToString(name >>> 0, name_size),
+                                    HEAPU8.slice(start, start + size));
+          }
+      });
 
 // The page's worker hears each trouble by its name, which web/page.js words.
 EM_JS(void, tell_page_trouble, (const char* name), {
@@ -36,6 +42,8 @@ const char* name_of(PageTrouble trouble) {
 
 void announce_page_trouble(PageTrouble trouble) { tell_page_trouble(name_of(trouble)); }
 
-void announce_listings(std::size_t count, std::string_view entry_opening) {
-    tell_listings(static_cast<double>(count), entry_opening.data(), entry_opening.size());
+void announce_listings(std::size_t count, std::string_view page_name,
+                       std::string_view entry_opening) {
+    tell_listings(static_cast<double>(count), page_name.data(), page_name.size(),
+                  entry_opening.data(), entry_opening.size());
 }

@@ -11,7 +11,6 @@ const kFaults = {
   HEAPU8: () => { HEAPU8 = undefined; },
   'Module.callMain': () => { delete Module.callMain; },
   'FS.open': () => { FS.open = undefined; },
-  'FS.unlink': () => { FS.unlink = undefined; },
   'FS.read': () => { FS.read = undefined; },
   'FS.write': () => { FS.write = undefined; },
   'FS.ErrnoError': () => { FS.ErrnoError = undefined; },

@@ -36,7 +36,11 @@ test('the test build converts where no term is broken', () => {
 });
 
 const terms = termsOf('terms.js', 'node_command.js');
-test('the tables name the terms', () => assert.ok(terms.length >= 9, terms.join(', ')));
+// Each file's first and last term, read from its table: the tests below are as many as the
+// terms read.
+test('the tables name the terms', () => assert.ok(
+  ['ENVIRONMENT_IS_NODE', 'HEAPU8', 'Module.callMain', 'FS.write'].every((term) => terms.includes(term)),
+  terms.join(', ')));
 
 for (const term of terms) {
   test(`refuses to run without ${term}, and names it`, () => {
