@@ -36,7 +36,7 @@ std::unique_ptr<TextInput> TextInput::adopt(std::FILE* file, const char* path,
     return std::unique_ptr<TextInput>(new TextInput(file, path, read_size));
 }
 
-TextInput::~TextInput() { std::fclose(file_); }
+TextInput::~TextInput() = default;
 
 // The whole file's room is taken at once, where it can be had. Where it cannot, the block
 // grows as the reading goes, on this thread alone, so that what does fit is read and
@@ -51,44 +51,44 @@ TextInput::~TextInput() { std::fclose(file_); }
 // with a stray CR in every title took 195 ms so, against 158 with the rules on the reader.
 // A file with neither never stops.
 void TextInput::load(const HandOn& hand_on, std::size_t read_ahead_from) {
-    const std::size_t expected = input_size_hint(file_);
+    const std::size_t expected = input_size_hint(reader_.file());
     // One byte to spare, so that the read that finds the end finds it without a new block.
     const std::size_t whole_file = expected < SIZE_MAX ? expected + 1 : expected;
     const bool whole_file_held = text_.bytes_.try_reserve(std::max(whole_file, kFirstBlock));
     if (!whole_file_held) text_.bytes_.reserve(kFirstBlock);
     read_start();
-    handed_on_ = ruled_;
+    rules_.handed_on = rules_.ruled;
     if (whole_file_held && expected >= read_ahead_from) {
         while (may_read_ahead() && load_on_two_threads(hand_on)) apply_rules(false);
     }
     load_on_one_thread(hand_on);
-    text_.size_ = ruled_ - text_.start_;
+    text_.size_ = rules_.ruled - text_.start_;
     facts_ = find_facts();
 }
 
 // Reads until the marks a file may begin with can be told: a UTF-16 one refuses the file
 // before anything else is read, a UTF-8 one is not part of the text.
 void TextInput::read_start() {
-    while (raw_end_ < 3 && !ended_ && !failed_) read_some(text_.bytes_.capacity());
-    const std::string_view lead(text_.bytes_.data(), raw_end_);
+    while (rules_.data_end < 3 && !reader_.done()) {
+        rules_.data_end =
+            reader_.read(text_.bytes_.data(), rules_.data_end, text_.bytes_.capacity());
+    }
+    const std::string_view lead(text_.bytes_.data(), rules_.data_end);
     if (lead.starts_with("\xff\xfe") || lead.starts_with("\xfe\xff")) {
         throw InputError{InputError::utf16};
     }
-    if (lead.starts_with("\xef\xbb\xbf")) text_.start_ = ruled_ = 3;
+    if (lead.starts_with("\xef\xbb\xbf")) text_.start_ = rules_.ruled = 3;
 }
 
-// Reads up to read_size_ more bytes, but not beyond limit; returns how many came. Notes
-// the end of the file, or a failed read.
-std::size_t TextInput::read_some(std::size_t limit) {
-    const std::size_t wanted = std::min(read_size_, limit - raw_end_);
-    const std::size_t got = std::fread(text_.bytes_.data() + raw_end_, 1, wanted, file_);
-    raw_end_ += got;
+std::size_t TextInput::FileReader::read(char* block, std::size_t at, std::size_t limit) {
+    const std::size_t wanted = std::min(read_size_, limit - at);
+    const std::size_t got = std::fread(block + at, 1, wanted, file_);
     if (std::ferror(file_)) {
         failed_ = true;
     } else if (got < wanted) {
-        ended_ = true;
+        file_ended_ = true;
     }
-    return got;
+    return at + got;
 }
 
 namespace {
@@ -125,59 +125,61 @@ private:
 
 }  // namespace
 
-// Takes the blocks from ruled_ on up to end that the rules leave as they are, and finds
-// what they hold, up to one that holds a Ctrl-Z or a lone CR, or up to the last whole
-// block, or at the end of the data all that is left. Returns whether it stopped at such a
-// block: it changes the bytes read, and waits for apply_rules.
+// Takes the blocks from where the rules hold up to end that the rules leave as they are,
+// and finds what they hold, up to one that holds a Ctrl-Z or a lone CR, or up to the last
+// whole block, or at the end of the data all that is left. Returns whether it stopped at
+// such a block: it changes the data, and waits for apply_rules.
 bool TextInput::rule_plain_blocks(std::size_t end, bool at_end) {
-    while (end - ruled_ > kBlockBytes || (at_end && end > ruled_)) {
-        if (end - ruled_ > kBlockBytes) {
-            const char* const bytes = text_.bytes_.data() + ruled_;
+    RulesState& rules = rules_;
+    while (end - rules.ruled > kBlockBytes || (at_end && end > rules.ruled)) {
+        if (end - rules.ruled > kBlockBytes) {
+            const char* const bytes = text_.bytes_.data() + rules.ruled;
             const BlockGlance at_a_glance = glance(bytes);
             if (!at_a_glance.ruled) {
-                utf8_.add(bytes, at_a_glance.beyond_ascii);
-                ruled_ += kBlockBytes;
+                rules.utf8.add(bytes, at_a_glance.beyond_ascii);
+                rules.ruled += kBlockBytes;
                 continue;
             }
         }
-        const RulesBlock block(text_.bytes_.data(), ruled_, end);
+        const RulesBlock block(text_.bytes_.data(), rules.ruled, end);
         if ((block.bits.ctrl_z | block.bits.carriage_return) != 0) return true;
-        nul_ = nul_ || block.bits.nul != 0;
-        shift_out_ = shift_out_ || block.bits.shift_out != 0;
-        utf8_.add(block.bytes, block.bits.high != 0);
-        ruled_ += block.size;
+        rules.nul = rules.nul || block.bits.nul != 0;
+        rules.shift_out = rules.shift_out || block.bits.shift_out != 0;
+        rules.utf8.add(block.bytes, block.bits.high != 0);
+        rules.ruled += block.size;
     }
     return false;
 }
 
-// Applies the rules to the bytes read, from ruled_ on, and finds what the text holds.
+// Applies the rules to the data, from where they hold on, and finds what the text holds;
+// at_end where no more data comes after it, as after a Ctrl-Z.
 void TextInput::apply_rules(bool at_end) {
-    while (rule_plain_blocks(raw_end_, at_end)) {
-        const RulesBlock block(text_.bytes_.data(), ruled_, raw_end_);
+    while (rule_plain_blocks(rules_.data_end, at_end || rules_.data_ended)) {
+        const RulesBlock block(text_.bytes_.data(), rules_.ruled, rules_.data_end);
         if (block.bits.ctrl_z != 0) {  // the data ends at the first Ctrl-Z
-            raw_end_ = ruled_ + std::countr_zero(block.bits.ctrl_z);
-            ended_ = at_end = true;
+            rules_.data_end = rules_.ruled + std::countr_zero(block.bits.ctrl_z);
+            rules_.data_ended = true;
         } else {
             drop_carriage_returns();
         }
     }
 }
 
-// A CR stands alone from ruled_ on: every CR in the bytes read from there is dropped, and
-// what follows each moves up to close the gap.
+// A CR stands alone where the rules hold up to: every CR in the data from there is
+// dropped, and what follows each moves up to close the gap.
 void TextInput::drop_carriage_returns() {
     char* const data = text_.bytes_.data();
-    char* out = data + ruled_;
-    for (const char* in = out; in != data + raw_end_; ++in) {
+    char* out = data + rules_.ruled;
+    for (const char* in = out; in != data + rules_.data_end; ++in) {
         if (*in != '\r') *out++ = *in;
     }
-    raw_end_ = out - data;
+    rules_.data_end = out - data;
 }
 
 // Whether a second thread may read more into the block: the data goes on, and the block,
 // which does not move while it reads, has room.
 bool TextInput::may_read_ahead() const {
-    return !ended_ && !failed_ && raw_end_ < text_.bytes_.capacity();
+    return !reader_.done() && !rules_.data_ended && rules_.data_end < text_.bytes_.capacity();
 }
 
 // The file is read on a second thread, started and joined here, while this one applies
@@ -189,67 +191,76 @@ bool TextInput::may_read_ahead() const {
 // reading, at most a block, it reads to the end.) It stops where the block is full, which
 // only a file that grew while read fills. Both stop at a block that a Ctrl-Z or a lone CR
 // changes, as the change reaches into what the second thread reads: returns whether they
-// did, having handed on what went before.
+// did, having handed on what went before. The second thread has the reader, the block and
+// where its bytes end, which this one takes back once it is joined; this one, the rules.
 bool TextInput::load_on_two_threads(const HandOn& hand_on) {
-    std::size_t taken = raw_end_;  // by this thread, which reads raw_end_ only once done
-    ReadAhead read_ahead(taken, 2 * read_size_);
-    const std::size_t capacity = text_.bytes_.capacity();
-    SecondThread reader([&] {
-        for (bool more = true; more && read_ahead.may_read();) {
-            read_some(capacity);
-            more = !ended_ && !failed_ && raw_end_ < capacity;
-            read_ahead.make_ready(raw_end_, more);
-        }
-    });
-    if (!reader.started()) return false;  // this thread reads it all
+    std::size_t read_end = rules_.data_end;  // the second thread's, while it runs
+    ReadAhead read_ahead(read_end, 2 * reader_.read_size());
     bool stopped_at_rule = false;
-    try {
-        for (bool last = false; !last;) {
-            const ReadAhead::Ready ready = read_ahead.take(taken);
-            taken = ready.upto;
-            stopped_at_rule = rule_plain_blocks(taken, false);
-            last = stopped_at_rule || ready.last;
-            hand_on_ruled(hand_on, false);
+    {
+        SecondThread second([&reader = reader_, &read_ahead, &read_end, block = text_.bytes_.data(),
+                             capacity = text_.bytes_.capacity()] {
+            for (bool more = true; more && read_ahead.may_read();) {
+                read_end = reader.read(block, read_end, capacity);
+                more = !reader.done() && read_end < capacity;
+                read_ahead.make_ready(read_end, more);
+            }
+        });
+        if (!second.started()) return false;  // this thread reads it all
+        try {
+            for (bool last = false; !last;) {
+                const ReadAhead::Ready ready = read_ahead.take(rules_.data_end);
+                rules_.data_end = ready.upto;
+                stopped_at_rule = rule_plain_blocks(rules_.data_end, false);
+                last = stopped_at_rule || ready.last;
+                hand_on_ruled(hand_on, false);
+            }
+        } catch (...) {
+            read_ahead.stop();
+            throw;
         }
-    } catch (...) {
         read_ahead.stop();
-        throw;
     }
-    read_ahead.stop();
+    rules_.data_end = read_end;
     return stopped_at_rule;
 }
 
 // Reads on this thread whatever is left, growing the block as it fills.
 void TextInput::load_on_one_thread(const HandOn& hand_on) {
+    RulesState& rules = rules_;
     for (;;) {
-        if (!ended_ && !failed_) {
-            if (raw_end_ == text_.bytes_.capacity()) text_.bytes_.grow(read_size_);
-            read_some(text_.bytes_.capacity());
+        if (!reader_.done() && !rules.data_ended) {
+            if (rules.data_end == text_.bytes_.capacity()) text_.bytes_.grow(reader_.read_size());
+            rules.data_end =
+                reader_.read(text_.bytes_.data(), rules.data_end, text_.bytes_.capacity());
         }
         // Data that a Ctrl-Z has ended does not need what a failed read did not bring.
-        if (failed_ && std::memchr(text_.bytes_.data() + ruled_, kCtrlZ, raw_end_ - ruled_)) {
-            ended_ = true;
+        if (reader_.failed() &&
+            std::memchr(text_.bytes_.data() + rules.ruled, kCtrlZ, rules.data_end - rules.ruled)) {
+            rules.data_ended = true;
         }
-        apply_rules(ended_);
-        hand_on_ruled(hand_on, ended_);
-        if (ended_) return;
-        if (failed_) throw InputError{InputError::unreadable};
+        apply_rules(no_more_data());
+        hand_on_ruled(hand_on, no_more_data());
+        if (no_more_data()) return;
+        if (reader_.failed()) throw InputError{InputError::unreadable};
     }
 }
 
 // Hands on the text that the rules hold for and that was not handed on yet; the last
 // stretch, at the end, even where it is empty.
 void TextInput::hand_on_ruled(const HandOn& hand_on, bool at_end) {
-    if (ruled_ == handed_on_ && !at_end) return;
+    RulesState& rules = rules_;
+    if (rules.ruled == rules.handed_on && !at_end) return;
     const std::size_t start = text_.start_;
-    hand_on({text_.bytes_.data() + start, handed_on_ - start, ruled_ - start, at_end, nul_});
-    handed_on_ = ruled_;
+    hand_on({text_.bytes_.data() + start, rules.handed_on - start, rules.ruled - start, at_end,
+             rules.nul});
+    rules.handed_on = rules.ruled;
 }
 
 TextFacts TextInput::find_facts() {
-    TextFacts facts{nul_, shift_out_, false, 0};
-    const bool well_formed = utf8_.finish();
-    std::uint64_t good = utf8_.characters(), bad = 0, first_bad = 0;
+    TextFacts facts{rules_.nul, rules_.shift_out, false, 0};
+    const bool well_formed = rules_.utf8.finish();
+    std::uint64_t good = rules_.utf8.characters(), bad = 0, first_bad = 0;
     // A slower count for text that is not all well-formed, which is rare.
     if (!well_formed) {
         Utf8Check check;

@@ -84,11 +84,50 @@ public:
     const TextFacts& facts() const { return facts_; }
 
 private:
+    // The reading of the file: what it knows of the file, and how it reads into the block.
+    // While a second thread reads, that thread alone touches it, and the block beyond what
+    // it made ready.
+    class FileReader {
+    public:
+        FileReader(std::FILE* file, std::size_t read_size) : file_(file), read_size_(read_size) {}
+        ~FileReader() { std::fclose(file_); }
+        FileReader(const FileReader&) = delete;
+        FileReader& operator=(const FileReader&) = delete;
+
+        // Reads up to read_size more bytes into block at at, but not beyond limit;
+        // returns where the bytes read end. Notes the end of the file, or a failed read.
+        std::size_t read(char* block, std::size_t at, std::size_t limit);
+        std::size_t read_size() const { return read_size_; }
+        std::FILE* file() const { return file_; }
+        bool file_ended() const { return file_ended_; }
+        bool failed() const { return failed_; }
+        bool done() const { return file_ended_ || failed_; }
+
+    private:
+        std::FILE* file_;
+        std::size_t read_size_;
+        bool file_ended_ = false;  // the file has no more bytes
+        bool failed_ = false;      // a read failed
+    };
+
+    // The rules' state, as offsets in the block and what the text so far holds. Only the
+    // thread that loads touches it.
+    struct RulesState {
+        // The data goes up to here: the bytes read, less the CRs dropped, up to a Ctrl-Z.
+        std::size_t data_end = 0;
+        std::size_t ruled = 0;      // the rules hold up to here, the end of the text so far
+        std::size_t handed_on = 0;  // the text is handed on up to here
+        bool data_ended = false;    // a Ctrl-Z ended the data
+        bool nul = false, shift_out = false;  // the text so far holds a NUL, a 0x0E
+        Utf8Validator utf8;                   // what the text so far holds of UTF-8
+    };
+
     TextInput(std::FILE* file, const char* path, std::size_t read_size)
-        : file_(file), path_(path), read_size_(read_size) {}
+        : reader_(file, read_size), path_(path) {}
 
     void read_start();
-    std::size_t read_some(std::size_t limit);
+    // No more data comes: the file ended, or a Ctrl-Z ended the data.
+    bool no_more_data() const { return reader_.file_ended() || rules_.data_ended; }
     bool rule_plain_blocks(std::size_t end, bool at_end);
     void apply_rules(bool at_end);
     void drop_carriage_returns();
@@ -98,20 +137,9 @@ private:
     void hand_on_ruled(const HandOn& hand_on, bool at_end);
     TextFacts find_facts();
 
-    std::FILE* file_;
+    FileReader reader_;
     const char* path_;
-    std::size_t read_size_;
     Text text_;
-
-    // Where the loading stands, as offsets in the block read and what the text so far
-    // holds. While a second thread reads, it alone touches raw_end_, ended_ and failed_,
-    // and the block beyond what it made ready; this thread, the rest.
-    std::size_t raw_end_ = 0;    // the bytes are read up to here
-    std::size_t ruled_ = 0;      // the rules hold up to here, the end of the text so far
-    std::size_t handed_on_ = 0;  // the text is handed on up to here
-    bool ended_ = false;         // no more bytes are data: the file ended, or a Ctrl-Z came
-    bool failed_ = false;        // a read failed
-    bool nul_ = false, shift_out_ = false;  // the text so far holds a NUL, a 0x0E
-    Utf8Validator utf8_;                    // what the text so far holds of UTF-8
+    RulesState rules_;
     TextFacts facts_;
 };
