@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package given: lintian passes it; installed, an ordinary user converts the
-# example with it into the page that the brindle given makes; man finds its manual page;
-# and purged, it leaves no file behind. Installing needs root.
-#   tests/package_test.sh DEB BRINDLE
+# example with it into the example's page (tests/fixtures/example_page.html); man finds its
+# manual page; and purged, it leaves no file behind. Installing needs root.
+#   tests/package_test.sh DEB
 set -euo pipefail
 deb=$(realpath "$1")
-brindle=$(realpath "$2")
 source_dir=$(realpath "$(dirname "$0")/..")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -26,14 +25,13 @@ dpkg -s brindle >/dev/null 2>&1 && apt-get purge -y -qq brindle >/dev/null  # an
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 
 # As an ordinary user, in a folder of theirs, with the installed example.
-mkdir "$scratch/user" "$scratch/built"
+mkdir "$scratch/user"
 chown 65534:65534 "$scratch/user"
 chmod 755 "$scratch"
 (cd "$scratch/user" && setpriv --reuid=65534 --regid=65534 --clear-groups \
     /usr/bin/brindle /usr/share/doc/brindle/links.txt links 2>/dev/null)
-(cd "$scratch/built" && "$brindle" "$source_dir/examples/links.txt" links 2>/dev/null)
-cmp "$scratch/user/links.html" "$scratch/built/links.html"
-echo "the installed brindle, run by an ordinary user, makes the same page as $brindle"
+cmp "$scratch/user/links.html" "$source_dir/tests/fixtures/example_page.html"
+echo "the installed brindle, run by an ordinary user, makes the example's page"
 
 [[ $(man -w brindle) == /usr/share/man/man1/brindle.1.gz ]] || { echo "man finds no page"; exit 1; }
 zgrep -q '^\.I /usr/share/doc/brindle/links.txt$' /usr/share/man/man1/brindle.1.gz ||

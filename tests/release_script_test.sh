@@ -78,7 +78,7 @@ for tool in cmake emcmake npm gpg dpkg; do ln -s stand_in "$tools/$tool"; done
 # A checkout whose last commit holds this tree's release scripts.
 checkout=$scratch/checkout
 git clone -q "$source_dir" "$checkout"
-cp "$source_dir"/scripts/{release,sign-sums,packages.sh} "$checkout/scripts/"
+cp "$source_dir"/scripts/{release,sign-sums,packages.sh,builds.sh} "$checkout/scripts/"
 git -C "$checkout" -c user.name=test -c user.email=test@test.invalid commit -qam "this tree's scripts" ||
     true
 

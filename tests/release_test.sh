@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The release that scripts/release made in DIST, each file tried as its user would, against
-# the page that BUILD's brindle, the native program, makes of the example:
+# the example's page, tests/fixtures/example_page.html (which every build's example_page
+# test makes):
 # - SHA256SUMS checks every file, and a key made for the test signs it (scripts/sign-sums),
 #   which gpg checks: the signature fits SHA256SUMS, and not a changed one;
 # - the Debian package for amd64: the package test (lintian, installed, used, purged);
@@ -19,22 +20,21 @@
 #   and NEWS is in it;
 # - the source archive, unpacked, builds with README's first command, which makes the page,
 #   and README's second command's release stage says in one line why it makes no release.
-#   tests/release_test.sh DIST BUILD
+#   tests/release_test.sh DIST
 set -euo pipefail
 dist=$(realpath "$1")
-build=$(realpath "$2")
 source_dir=$(realpath "$(dirname "$0")/..")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-version=$(sed -n 's/^project(brindle VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+source "$source_dir/scripts/builds.sh"
+version=$(project_version "$source_dir")
 version_date=$(sed -n "s/^Brindle $version, //p" "$source_dir/NEWS")
 example=$source_dir/examples/links.txt
-(cd "$scratch" && "$build/brindle" "$example" expected 2>/dev/null)
-expected=$scratch/expected.html
+expected=$source_dir/tests/fixtures/example_page.html
 
 same_page() {  # same_page PAGE WHAT
     cmp "$1" "$expected" || { echo "$2 made another page"; exit 1; }
-    echo "$2 makes the native program's page"
+    echo "$2 makes the example's page"
 }
 
 echo "-- SHA256SUMS"
@@ -56,7 +56,7 @@ fi
 echo "a key made for the test signs SHA256SUMS; gpg takes the signature, and refuses it for a changed file"
 
 echo "-- brindle_$version-1_amd64.deb"
-"$source_dir/tests/package_test.sh" "$dist/brindle_$version-1_amd64.deb" "$build/brindle"
+"$source_dir/tests/package_test.sh" "$dist/brindle_$version-1_amd64.deb"
 
 echo "-- brindle_$version-1_arm64.deb"
 arm_deb=$dist/brindle_$version-1_arm64.deb
@@ -111,8 +111,11 @@ done
 echo "readme.txt, links.txt, NEWS.txt and LICENSE.txt are there, with CR LF line ends"
 
 echo "-- brindle-$version.html"
+# The native program the browser test compares the page's with: the Linux archive's, which
+# makes the example's page (above).
+native=$scratch/brindle-$version-linux-x86_64/brindle
 node --test-name-pattern='saves the example as the native program writes it|made no request' \
-    "$source_dir/tests/web/browser_test.mjs" "$dist/brindle-$version.html" "$build/brindle" \
+    "$source_dir/tests/web/browser_test.mjs" "$dist/brindle-$version.html" "$native" \
     "$example" "$source_dir/tests/fixtures/utf8_links.txt" > "$scratch/page.log" ||
     { cat "$scratch/page.log"; exit 1; }
 grep -E '^# (pass|fail|skipped)' "$scratch/page.log" | tr '\n' ' '
