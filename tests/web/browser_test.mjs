@@ -751,13 +751,21 @@ describe('the page served on 127.0.0.1', () => {
   test('shows the messages and how much is read as the run goes', async () => {
     const { file } = millionLinks();
     const tab = await openPage(served());
+    // Watched from before the run starts: the reading may be over before a wait asked for
+    // after the choice is in place.
+    await tab.evaluate(() => {
+      const bar = document.getElementById('progress');
+      new MutationObserver(() => {
+        const working = document.getElementById('status').classList.contains('working');
+        window.partRead ||= working && !document.getElementById('reading').hidden &&
+          bar.value > 0 && bar.value < bar.max && bar.labels[0].textContent;
+      }).observe(document.getElementById('reading'),
+        { subtree: true, childList: true, characterData: true, attributes: true });
+    });
     await choose(tab, file);
     // Seen while the run is still going: part of the file read, then the later messages.
     const seen = await tab.waitForFunction(() => {
-      const bar = document.getElementById('progress');
       const working = document.getElementById('status').classList.contains('working');
-      window.partRead ||= working && !document.getElementById('reading').hidden &&
-        bar.value > 0 && bar.value < bar.max && bar.labels[0].textContent;
       const said = document.getElementById('messages').textContent;
       return working && window.partRead && said.includes('Generating million.html .') &&
         { label: window.partRead, said };
